@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("usage: kavo [GLOBAL OPTIONS] COMMAND [ARGS]");
+  return 0;
+}
