@@ -34,6 +34,7 @@ struct FolderListing {
   std::vector<std::string> List;   // names
   std::vector<std::string> Value;  // values
   std::vector<std::string> FVal;   // info-line numbers, or the info lines with RestrictScan
+  std::size_t entries = 0;         // List[1..entries] are entries; the rows after are folders
   std::error_code infoError;       // set when the info file could not be read
 };
 
@@ -101,8 +102,13 @@ class EzIO {
   void SaveIfDirty();
   std::size_t FindFolderLine(std::string_view code) const;
   std::size_t GroupedInsertPosition(std::string_view code) const;
-  void WriteToFoundLine(std::size_t lineStart, std::string_view name, std::string_view value,
-                        int index, bool del, bool& beyondLast);
+  void InsertFolderLine(std::string_view code, std::string_view name, std::string_view escaped,
+                        bool unSorted);
+  void TrimEntries(std::size_t lineStart, int keep);
+  void WriteToFoundLine(std::size_t lineStart, std::size_t codeSize, std::string_view name,
+                        std::string_view escaped, int index, bool del, bool& beyondLast);
+  void ReplaceCodeAtLineStarts(std::string_view from, std::string_view to);
+  bool ReadInfoLines(FolderListing& out) const;
   std::string HeaderText() const;
 
   Prompter& prompter_;

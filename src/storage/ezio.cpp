@@ -1,0 +1,285 @@
+// Selecting record sets, the set cache, saving, and the folder codes.
+#include "storage/ezio.h"
+
+#include <charconv>
+
+#include "platform/program_folder.h"
+#include "storage/record_layout.h"
+#include "storage/text.h"
+
+namespace kavo {
+
+namespace rl = record_layout;
+
+namespace {
+
+std::vector<std::string> SplitHeader(std::string_view header) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = header.find('|', start);
+    names.emplace_back(header.substr(start, bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return names;
+}
+
+// The first line of a file without reading the rest of it (images are large).
+std::string ReadFirstLine(std::string_view path) {
+  std::error_code ec;
+  platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
+  std::string line;
+  char block[4096];
+  for (std::uint64_t offset = 0; file.IsOpen();) {
+    const std::size_t got = file.ReadAt(offset, block, ec);
+    const std::string_view chunk(block, got);
+    const std::size_t end = chunk.find('\n');
+    line.append(chunk.substr(0, end));
+    if (end != std::string_view::npos || got < sizeof block) break;
+    offset += got;
+  }
+  if (line.ends_with('\r')) line.pop_back();
+  return text::TextToUtf8(line);
+}
+
+}  // namespace
+
+EzIO::EzIO(Prompter& prompter, std::string userName)
+    : prompter_(prompter), io_(prompter), userName_(std::move(userName)) {}
+
+std::string EzIO::RecordFilePath(std::string_view recName) {
+  std::string path = platform::ProgramFolder();
+  path.push_back(rl::kFolderSeparator);
+  path.append(recName).append(rl::kFileExtension);
+  return path;
+}
+
+EzIO::SetRow* EzIO::CurrentRow() {
+  const auto it = setIndex_.find(recName_);
+  return it == setIndex_.end() ? nullptr : &sets_[it->second];
+}
+
+bool EzIO::IsDirty(std::string_view recName) const {
+  const auto it = setIndex_.find(recName);
+  return it != setIndex_.end() && sets_[it->second].dirty;
+}
+
+std::string EzIO::HeaderText() const {
+  std::string header;
+  for (std::size_t i = 0; i < dictionary_.size(); ++i) {
+    if (i > 0) header.push_back('|');
+    header.append(dictionary_[i]);
+  }
+  return header;
+}
+
+// The live state of the current set goes back into its row, so switching back needs no file.
+void EzIO::StashCurrent() {
+  SetRow* row = CurrentRow();
+  if (row == nullptr) return;
+  row->header = HeaderText();
+  row->body = std::move(body_);
+  body_.clear();
+}
+
+void EzIO::ResetDictionary() {
+  dictionaryReady_ = false;
+  dictionary_.assign(1, std::string());
+}
+
+bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
+  if (locked_) return false;
+  std::string name(newRecName.empty() ? userName_ + std::string(rl::kDefaultSetSuffix)
+                                      : std::string(newRecName));
+  if ((flag & (kStreamClear | kStreamReload)) == 0 && dataPath_ == RecordFilePath(name)) {
+    return false;
+  }
+  if ((flag & kStreamReload) != 0) {
+    const std::optional<platform::FileTime> time = platform::ModifiedTime(dataPath_);
+    if (time && savedFileTime_ && *time == *savedFileTime_) return false;
+    flag = 4;  // neither create nor clear: select the current set again
+    name = recName_.empty() ? name : recName_;
+  }
+  dataPath_ = RecordFilePath(name);
+  const bool exists = platform::Exists(dataPath_);
+  if (!exists && (flag & kStreamCreate) == 0) return true;
+
+  StashCurrent();
+  ResetDictionary();
+  if ((flag & kStreamClear) != 0 && exists) io_.Save(rl::kCrLf, dataPath_);
+
+  const auto it = setIndex_.find(name);
+  if (it != setIndex_.end()) {
+    SetRow& row = sets_[it->second];
+    recName_ = row.name;
+    if ((flag & kStreamClear) != 0) {
+      row.header.clear();
+      row.body.clear();
+    } else {
+      body_ = std::move(row.body);
+      row.body.clear();
+    }
+    if (!row.header.empty()) {
+      dictionary_ = SplitHeader(row.header);
+      return false;
+    }
+  }
+  if (exists) {
+    dictionary_ = SplitHeader(ReadFirstLine(dataPath_));
+  } else {
+    io_.Save(rl::kCrLf, dataPath_);
+  }
+  if (it == setIndex_.end()) {
+    setIndex_.emplace(name, sets_.size());
+    sets_.push_back(SetRow{name, {}, {}, false});
+    recName_ = name;
+  }
+  return false;
+}
+
+bool EzIO::SaveRecords(std::string_view records, bool keep) {
+  if (locked_) return true;
+  std::vector<std::size_t> rows;
+  if (records.empty()) {
+    for (std::size_t i = 0; i < sets_.size(); ++i) rows.push_back(i);
+  } else {
+    for (const std::string& name : SplitHeader(records)) {
+      const auto it = setIndex_.find(name);
+      if (it != setIndex_.end()) rows.push_back(it->second);
+    }
+  }
+  bool allWritten = true;
+  for (const std::size_t i : rows) {
+    SetRow& row = sets_[i];
+    const bool current = row.name == recName_;
+    const std::string& body = current ? body_ : row.body;
+    const std::string path = RecordFilePath(row.name);
+    if (row.dirty && body.size() > rl::kMaxUnwrittenBody) {
+      const std::string header = current ? HeaderText() : row.header;
+      allWritten = io_.Save(header + body, path) && allWritten;
+    }
+    if (current) {
+      if (auto time = platform::ModifiedTime(path)) savedFileTime_ = time;
+    }
+    row.dirty = false;
+    if (!keep) {
+      row.header.clear();
+      row.body.clear();
+    }
+  }
+  return allWritten;
+}
+
+void EzIO::SaveIfDirty() {
+  if (IsDirty(recName_)) SaveRecords(recName_, false);
+}
+
+void EzIO::SetData(std::string newData) {
+  body_ = std::move(newData);
+  if (SetRow* row = CurrentRow()) row->dirty = true;
+}
+
+std::string EzIO::EncFolder(std::string_view folder, int fStart) {
+  if (folder.empty() || folder == "\\") return std::string(rl::kRootCode);
+  if (!dictionaryReady_) {
+    dictionaryIndex_.clear();
+    for (std::size_t k = 1; k < dictionary_.size(); ++k) {
+      dictionaryIndex_.emplace(text::Fold(dictionary_[k]), static_cast<int>(k));
+    }
+    dictionaryReady_ = true;
+  }
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = folder.find(rl::kFolderSeparator, start);
+    parts.push_back(folder.substr(start, slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (!parts.back().empty()) parts.emplace_back();  // the folder is made to end with "\"
+  const int m = static_cast<int>(parts.size()) - 1;
+  if (fStart >= m) return std::string(rl::kRootCode);
+  std::string code;
+  for (int i = fStart; i <= m - 2; ++i) {
+    auto [it, added] = dictionaryIndex_.try_emplace(text::Fold(parts[i]),
+                                                    static_cast<int>(dictionary_.size()));
+    if (added) dictionary_.emplace_back(parts[i]);
+    code.append(std::to_string(it->second)).push_back(rl::kFolderSeparator);
+  }
+  code.append(parts[m - 1]).push_back(rl::kCodeEnd);
+  return code;
+}
+
+std::string EzIO::DecodeFolder(std::string_view code) const {
+  const std::size_t end = code.rfind(rl::kCodeEnd);
+  if (end != std::string_view::npos) code = code.substr(0, end);
+  if (code.empty() || code == rl::kRootCode.substr(0, rl::kRootCode.size() - 1)) return {};
+  std::string folder;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = code.find(rl::kFolderSeparator, start);
+    const std::string_view part = code.substr(start, slash - start);
+    if (slash == std::string_view::npos) {
+      folder.append(part).push_back(rl::kFolderSeparator);
+      return folder;
+    }
+    std::size_t index = 0;
+    const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
+    if (ec != std::errc() || ptr != part.data() + part.size() || index == 0 ||
+        index >= dictionary_.size()) {
+      return folder;
+    }
+    folder.append(dictionary_[index]).push_back(rl::kFolderSeparator);
+    start = slash + 1;
+  }
+}
+
+std::string EzIO::Escape(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '|') {
+      out.append(rl::kPipeEscape);
+    } else if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
+      out.append(rl::kCrLfEscape);
+      ++i;
+    } else if (c == '\r') {
+      out.append(rl::kCrEscape);
+    } else if (c == '\n') {
+      out.append(rl::kLfEscape);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string EzIO::Unescape(std::string_view stored) {
+  struct Token {
+    std::string_view stored;
+    std::string_view plain;
+  };
+  static constexpr Token kTokens[] = {{rl::kPipeEscape, "|"},
+                                      {rl::kCrLfEscape, "\r\n"},
+                                      {rl::kCrEscape, "\r"},
+                                      {rl::kLfEscape, "\n"}};
+  std::string out;
+  out.reserve(stored.size());
+  std::size_t i = 0;
+  while (i < stored.size()) {
+    const std::size_t next = stored.find_first_of("{[", i);
+    out.append(stored.substr(i, next - i));
+    if (next == std::string_view::npos) break;
+    i = next;
+    const std::string_view rest = stored.substr(i);
+    const Token* hit = nullptr;
+    for (const Token& token : kTokens) {
+      if (rest.starts_with(token.stored)) hit = &token;
+    }
+    out.append(hit ? hit->plain : rest.substr(0, 1));
+    i += hit ? hit->stored.size() : 1;
+  }
+  return out;
+}
+
+}  // namespace kavo

@@ -1,0 +1,32 @@
+#include "storage/record_lines.h"
+
+#include "storage/record_layout.h"
+#include "storage/text.h"
+
+namespace kavo::record_lines {
+
+using record_layout::kPrefixChars;
+
+std::uint64_t PrefixNumber(std::string_view line) {
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < kPrefixChars && i < line.size(); ++i) {
+    const char c = line[i];
+    if (c < '0' || c > '9') break;
+    number = number * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return number;
+}
+
+std::string_view AfterPrefix(std::string_view line) {
+  return line.size() > kPrefixChars ? line.substr(kPrefixChars) : std::string_view();
+}
+
+bool LineHasCode(std::string_view line, std::string_view code) {
+  return text::StartsWithIgnoreCase(AfterPrefix(line), code);
+}
+
+std::string_view Decoded(std::string_view line, std::string& scratch) {
+  return text::LineToUtf8(line, scratch);
+}
+
+}  // namespace kavo::record_lines
