@@ -201,8 +201,8 @@ std::string EzIO::EncFolder(std::string_view folder, int fStart) {
   if (fStart >= m) return std::string(rl::kRootCode);
   std::string code;
   for (int i = fStart; i <= m - 2; ++i) {
-    auto [it, added] = dictionaryIndex_.try_emplace(text::Fold(parts[i]),
-                                                    static_cast<int>(dictionary_.size()));
+    auto [it, added] =
+        dictionaryIndex_.try_emplace(text::Fold(parts[i]), static_cast<int>(dictionary_.size()));
     if (added) dictionary_.emplace_back(parts[i]);
     code.append(std::to_string(it->second)).push_back(rl::kFolderSeparator);
   }

@@ -118,7 +118,7 @@ class EzIO {
   std::string dataPath_;
   std::string recName_;
   std::string body_;
-  std::vector<std::string> dictionary_{""};  // index 0 is unused
+  std::vector<std::string> dictionary_{""};               // index 0 is unused
   std::unordered_map<std::string, int> dictionaryIndex_;  // folded name -> index
   bool dictionaryReady_ = false;
   std::vector<SetRow> sets_;

@@ -1,7 +1,7 @@
 // The store's readers: they stream the record file, never the in-memory body.
 #include <algorithm>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "storage/ezio.h"
@@ -52,8 +52,7 @@ void ForEachFolderLine(std::string_view fileText, OnLine&& onLine) {
 }
 
 // The value of a by-name lookup, and the entry's ordinal.
-std::optional<std::string> LookUpName(std::string_view line, std::string_view name,
-                                      int* gotIndex) {
+std::optional<std::string> LookUpName(std::string_view line, std::string_view name, int* gotIndex) {
   std::string needle;
   needle.append("|").append(name).push_back(rl::kNameEnd);
   const std::size_t at = line.find(needle);
@@ -140,9 +139,8 @@ std::optional<FoundLine> FindListedFolder(std::string_view fileText, std::string
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::size_t gt = fields[k].find(rl::kNameEnd);
       out.List.emplace_back(fields[k].substr(0, gt));
-      out.Value.push_back(gt == std::string_view::npos
-                              ? std::string()
-                              : EzIO::Unescape(fields[k].substr(gt + 1)));
+      out.Value.push_back(gt == std::string_view::npos ? std::string()
+                                                       : EzIO::Unescape(fields[k].substr(gt + 1)));
       out.FVal.push_back(std::to_string(sum + k));
     }
     out.entries = fields.empty() ? 0 : fields.size() - 1;
@@ -161,8 +159,7 @@ int EzIO::ListAll(std::string_view container, FolderListing& out, bool allFolder
   std::error_code ec;
   const platform::MappedFile file = platform::MappedFile::Open(dataPath_, ec);
   const std::string_view fileText = file.Text();
-  const std::optional<FoundLine> found =
-      FindListedFolder(fileText, EncFolder(container, 0), out);
+  const std::optional<FoundLine> found = FindListedFolder(fileText, EncFolder(container, 0), out);
   if (!found) {
     out = FolderListing();
     out.List.emplace_back();

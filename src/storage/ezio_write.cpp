@@ -50,8 +50,7 @@ void EzIO::LoadBodyIfEmpty() {
   std::uint64_t length = 0;
   const std::string text = text::TextToUtf8(io_.LoadB(path, 0, length));
   const std::size_t firstBreak = text.find(rl::kCrLf);
-  body_ = text.size() <= 2 || firstBreak == npos ? std::string(rl::kCrLf)
-                                                 : text.substr(firstBreak);
+  body_ = text.size() <= 2 || firstBreak == npos ? std::string(rl::kCrLf) : text.substr(firstBreak);
 }
 
 std::size_t EzIO::FindFolderLine(std::string_view code) const {
@@ -128,8 +127,8 @@ bool EzIO::Record(std::string_view path, std::string_view value, bool save, int 
   return beyondLast;
 }
 
-void EzIO::InsertFolderLine(std::string_view code, std::string_view name,
-                            std::string_view escaped, bool unSorted) {
+void EzIO::InsertFolderLine(std::string_view code, std::string_view name, std::string_view escaped,
+                            bool unSorted) {
   std::string line(rl::kBlankPrefix);
   line.append(code).push_back(rl::kEntryEnd);
   // A folder created without a name gets no nameless entry.
@@ -204,8 +203,7 @@ bool EzIO::Move(std::string_view source, std::string_view dest, int replace) {
     const bool inside =
         text::StartsWithIgnoreCase(std::string(dest) + "\\", std::string(source) + "\\");
     if (inside || GetValue(dest, "\r", 1) != "\r") {
-      prompter_.Show({"The target folder already exists", "", MsgIcon::kWarning,
-                      MsgButtons::kOk});
+      prompter_.Show({"The target folder already exists", "", MsgIcon::kWarning, MsgButtons::kOk});
       return false;
     }
   }

@@ -39,8 +39,8 @@ class io {
   // A piece of `lll` relative to its last separator `sep` ("" = "|"). tip < 0: from the
   // character -tip-1 places after the separator to the end minus `remSep`; tip >= 0: from
   // position tip+1 up to the separator, minus `remSep`. See the tests for the common uses.
-  static std::string LBB(std::string_view lll, int tip, int remSep = 0,
-                         std::string_view sep = "|", bool ignoreEnd = false);
+  static std::string LBB(std::string_view lll, int tip, int remSep = 0, std::string_view sep = "|",
+                         bool ignoreEnd = false);
 
   void SetSlowOpenLimit(std::chrono::milliseconds limit) { slowOpenLimit_ = limit; }
 

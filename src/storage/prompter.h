@@ -11,7 +11,15 @@ namespace kavo {
 enum class MsgIcon { kNone, kCritical, kQuestion, kWarning, kInformation };
 enum class MsgButtons { kOk, kOkCancel, kAbortRetryIgnore, kYesNoCancel, kYesNo, kRetryCancel };
 // Values as the message box returns them, so they can travel as numbers in command texts.
-enum class MsgAnswer { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
+enum class MsgAnswer {
+  kOk = 1,
+  kCancel = 2,
+  kAbort = 3,
+  kRetry = 4,
+  kIgnore = 5,
+  kYes = 6,
+  kNo = 7
+};
 
 struct Message {
   std::string text;

@@ -79,8 +79,7 @@ TEST_F(IoFilesTest, LoadBRanges) {
       {"bytes 4 to 6 (positions count from 1)", 4, 3, "345", 3},
       {"start 1 is the beginning", 1, 2, "01", 2},
       {"past the end stays NUL", 9, 4, std::string("89\0\0", 4), 4},
-      {"whole file from a start keeps the full length", 3, 0, std::string("23456789\0\0", 10),
-       10},
+      {"whole file from a start keeps the full length", 3, 0, std::string("23456789\0\0", 10), 10},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.why);
