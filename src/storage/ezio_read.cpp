@@ -99,7 +99,8 @@ std::string EzIO::GetValue(std::string_view path, std::string_view spare, int in
     if (index == 0) {
       result = LookUpName(line, name, gotIndex);
     } else if (index < 0) {
-      const std::string_view rest = AfterPrefix(line).substr(code.size());
+      const std::string_view after = AfterPrefix(line);
+      const std::string_view rest = after.substr(std::min(code.size(), after.size()));
       result = Unescape(rest.substr(0, rest.find('|')));
     } else if (const auto field = Field(line, index)) {
       result = Unescape(*field);

@@ -148,7 +148,7 @@ void EzIO::WriteToFoundLine(std::size_t lineStart, std::size_t codeSize, std::st
                             std::string_view escaped, int index, bool del, bool& beyondLast) {
   const std::size_t end = LineEnd(body_, lineStart);
   if (index == -1) {
-    const std::size_t valueStart = lineStart + rl::kPrefixChars + codeSize;
+    const std::size_t valueStart = std::min(lineStart + rl::kPrefixChars + codeSize, end);
     const std::size_t bar = std::min(body_.find('|', valueStart), end);
     body_.replace(valueStart, bar - valueStart, escaped);
     return;

@@ -442,5 +442,34 @@ TEST_F(EzIOTest, RoundTripProperty) {
   }
 }
 
+// Record files come from disk and may be damaged: every operation must cope with any bytes.
+TEST_F(EzIOTest, DamagedFilesNeverBreakTheStore) {
+  const std::string pieces[] = {"\r\n",      "\n",   "\r", "|", ">",    "\\",   "1\\", "99\\",
+                                ":_Root_:>", "    ", "12", "x", "\xFF", "\xC3", "{#",  "[NWL"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int i = random() % 40; i > 0; --i) bytes += pieces[random() % std::size(pieces)];
+    home_.WriteHostFile("damaged.nvi", bytes);
+    home_.WriteHostFile("damaged-Info.nvi", bytes);
+    EzIO store(prompter_, "tester");
+    ASSERT_FALSE(store.SetStreamAs("damaged"));
+    FolderListing listing;
+    for (const char* key : {"x", "1\\x", "x\\x\\", ""}) {
+      store.GetValue(key, "", 0);
+      store.GetValue(key, "", -1);
+      store.GetValue(key, "", 3);
+      EXPECT_GE(store.ListAll(key, listing, true, round % 2 == 0, true), -1);
+      EXPECT_EQ(listing.List.size(), listing.FVal.size());
+    }
+    store.Record("x\\k", "v");
+    store.Record("x", "v", false, -1);
+    store.Record("1\\x\\", "", false, 2, true);
+    store.Record("x", "", false, -2);
+    store.Move("x", "y");
+    store.SaveRecords();
+  }
+}
+
 }  // namespace
 }  // namespace kavo
