@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("usage: kavo [GLOBAL OPTIONS] COMMAND [ARGS]");
-  return 0;
+#include "cli/kavo_cli.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return kavo::cli::RunKavo(args, std::cin, std::cout, std::cerr);
 }

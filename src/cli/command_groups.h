@@ -1,0 +1,10 @@
+// The registration function of every command group; each lives in the group's own file.
+#pragma once
+
+#include "cli/command_table.h"
+
+namespace kavo::cli {
+
+void RegisterRecordCommands(CommandTable& table);  // record_command.cpp
+
+}  // namespace kavo::cli

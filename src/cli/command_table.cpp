@@ -1,0 +1,47 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/command_groups.h"
+#include "platform/paths.h"
+
+namespace kavo::cli {
+
+void CommandTable::Add(const CommandSpec& spec) { specs_.push_back(spec); }
+
+const CommandSpec* CommandTable::Find(std::string_view word) const {
+  const auto it = std::find_if(specs_.begin(), specs_.end(),
+                               [word](const CommandSpec& spec) { return spec.word == word; });
+  return it == specs_.end() ? nullptr : &*it;
+}
+
+const CommandTable& Commands() {
+  static const CommandTable table = [] {
+    CommandTable built;
+    RegisterRecordCommands(built);
+    return built;
+  }();
+  return table;
+}
+
+int UsageError(CommandContext& context, const CommandSpec& spec, std::string_view message) {
+  context.prompter.EndStatusLine();
+  context.err << "kavo: " << message << "\n" << spec.usage;
+  return kExitUsage;
+}
+
+int Fail(CommandContext& context, std::string_view message) {
+  context.prompter.EndStatusLine();
+  context.err << "kavo: " << message << "\n";
+  return kExitFailed;
+}
+
+std::string ShownPath(const GlobalOptions& options, std::string_view logicalPath) {
+  if (options.hostPaths) {
+    if (std::optional<std::string> host = platform::ToHostPath(logicalPath)) return *host;
+  }
+  return std::string(logicalPath);
+}
+
+}  // namespace kavo::cli

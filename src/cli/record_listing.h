@@ -1,0 +1,21 @@
+// The rows `record list` prints from a ListAll result.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/ezio.h"
+
+namespace kavo::cli {
+
+struct ListingRow {
+  std::string name;
+  std::string value;  // empty for a sub-folder
+  bool folder = false;
+};
+
+// The folder's entries (List[1..entries], newest first), then its sub-folders (the rows after
+// them, up to `upperBound`, ListAll's result). Row 0, the folder line itself, is not a row.
+std::vector<ListingRow> ListingRows(const FolderListing& listing, int upperBound);
+
+}  // namespace kavo::cli
