@@ -37,9 +37,9 @@ std::optional<FileTime> ModifiedTime(std::string_view path);
 std::optional<std::uint32_t> Attributes(std::string_view path);
 
 enum class OpenMode {
-  kRead,         // existing file, read only
-  kWrite,        // read and write; created when missing, never shortened
-  kWriteTruncate // read and write; created when missing, emptied when present
+  kRead,          // existing file, read only
+  kWrite,         // read and write; created when missing, never shortened
+  kWriteTruncate  // read and write; created when missing, emptied when present
 };
 
 // An open file. Move-only; closes itself.
@@ -81,6 +81,7 @@ std::string ReadWholeFile(std::string_view path, std::error_code& ec);
 // existing file are kept.
 bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& ec);
 
+// Refuses to replace an existing `to` (std::errc::file_exists), as on Windows.
 bool RenameFile(std::string_view from, std::string_view to, std::error_code& ec);
 bool RemoveFile(std::string_view path, std::error_code& ec);
 bool CreateFolder(std::string_view path, std::error_code& ec);  // with missing parents

@@ -15,6 +15,8 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // advances pos by one byte only.
 char32_t DecodeNext(std::string_view text, std::size_t& pos);
 
+// Appends the UTF-8 form of `codePoint`; a surrogate or a value above U+10FFFF (kInvalid
+// too) is written as U+FFFD.
 void Append(std::string& out, char32_t codePoint);
 
 bool IsValid(std::string_view text);

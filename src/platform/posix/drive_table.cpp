@@ -1,0 +1,173 @@
+#include "platform/drive_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "platform/posix/host_io.h"
+#include "platform/posix/host_path.h"
+#include "platform/posix/mount_info.h"
+
+namespace kavo::platform {
+
+namespace {
+
+constexpr char kHostRootLetter = 'C';
+constexpr char kFirstMountLetter = 'D';
+constexpr char kLastLetter = 'Z';
+constexpr std::array<std::string_view, 5> kKindCodes = {"UN", "RM", "HD", "ND", "CD"};
+
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsLetter(char c) { return ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'Z'; }
+
+std::optional<std::string> KindCode(std::string_view code) {
+  std::string upper;
+  for (char c : code) upper += ToUpperAscii(c);
+  if (std::find(kKindCodes.begin(), kKindCodes.end(), upper) == kKindCodes.end()) {
+    return std::nullopt;
+  }
+  return upper;
+}
+
+// "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it.
+std::optional<DriveEntry> ParseDriveItem(std::string_view item) {
+  item.remove_prefix(std::min(item.find_first_not_of(" \t"), item.size()));
+  if (item.size() < 4 || !IsLetter(item[0]) || item.substr(1, 2) != ":=") return std::nullopt;
+  DriveEntry entry;
+  entry.letter = ToUpperAscii(item[0]);
+  std::string_view root = item.substr(3);
+  if (const std::size_t colon = root.rfind(':'); colon != std::string_view::npos) {
+    const std::optional<std::string> kind = KindCode(root.substr(colon + 1));
+    if (!kind) return std::nullopt;
+    entry.kindCode = *kind;
+    root = root.substr(0, colon);
+  }
+  if (!root.starts_with('/')) return std::nullopt;
+  entry.hostRoot = posix::NormaliseHostPath(root);
+  return entry;
+}
+
+std::vector<DriveEntry> ParseKavoDrives(std::string_view value) {
+  std::vector<DriveEntry> entries;
+  while (!value.empty()) {
+    const std::size_t end = value.find(';');
+    if (auto entry = ParseDriveItem(value.substr(0, end))) entries.push_back(std::move(*entry));
+    value.remove_prefix(end == std::string_view::npos ? value.size() : end + 1);
+  }
+  return entries;
+}
+
+std::optional<char> NextFreeLetter(const DriveTable& table) {
+  for (char letter = kFirstMountLetter; letter <= kLastLetter; ++letter) {
+    if (table.Find(letter) == nullptr) return letter;
+  }
+  return std::nullopt;
+}
+
+bool HasRoot(const DriveTable& table, std::string_view hostRoot) {
+  const auto& entries = table.Entries();
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const DriveEntry& entry) { return entry.hostRoot == hostRoot; });
+}
+
+// Letters named in KAVO_DRIVES are taken first, so that a test drive never hides a mounted
+// stick: the mounts take the letters that are still free.
+void AddMounts(DriveTable& table, const std::vector<posix::MountEntry>& mounts) {
+  for (const posix::MountEntry& mount : mounts) {
+    if (HasRoot(table, mount.mountPoint)) continue;
+    const std::optional<char> letter = NextFreeLetter(table);
+    if (!letter) return;
+    table.Set({*letter, mount.mountPoint, "", false});
+  }
+}
+
+DriveTable BuildFromThisMachine() {
+  std::error_code ec;
+  const std::string mountInfo = posix::ReadHostFile("/proc/self/mountinfo", ec);
+  const char* kavoDrives = std::getenv("KAVO_DRIVES");
+  return posix::BuildDriveTable(mountInfo, kavoDrives ? kavoDrives : "", posix::IsHostFolder);
+}
+
+// Every table ever built stays alive, so that a reference from Drives() held by another
+// thread stays valid across a reload; a reload is rare and a table is small.
+struct LiveTables {
+  std::mutex mutex;
+  std::deque<DriveTable> built;
+};
+
+LiveTables& Live() {
+  static LiveTables tables;
+  return tables;
+}
+
+}  // namespace
+
+DriveTable posix::BuildDriveTable(std::string_view mountInfo, std::string_view kavoDrives,
+                                  const std::function<bool(const std::string&)>& isFolder) {
+  DriveTable table;
+  table.Set({kHostRootLetter, "/", "", false});
+  for (DriveEntry& entry : ParseKavoDrives(kavoDrives)) table.Set(std::move(entry));
+  AddMounts(table, SelectDriveMounts(ParseMountInfo(mountInfo), isFolder));
+  return table;
+}
+
+DriveTable DriveTable::Build(std::string_view mountInfo, std::string_view kavoDrives) {
+  return posix::BuildDriveTable(mountInfo, kavoDrives, [](const std::string&) { return true; });
+}
+
+const DriveEntry* DriveTable::Find(char letter) const {
+  letter = ToUpperAscii(letter);
+  for (const DriveEntry& entry : entries_) {
+    if (entry.letter == letter) return &entry;
+  }
+  return nullptr;
+}
+
+const DriveEntry* DriveTable::FindByHostPath(std::string_view hostPath) const {
+  const DriveEntry* best = nullptr;
+  for (const DriveEntry& entry : entries_) {
+    if (!posix::IsUnderRoot(hostPath, entry.hostRoot)) continue;
+    if (best == nullptr || entry.hostRoot.size() > best->hostRoot.size()) best = &entry;
+  }
+  return best;
+}
+
+void DriveTable::Set(DriveEntry entry) {
+  entry.letter = ToUpperAscii(entry.letter);
+  const auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), entry.letter,
+      [](const DriveEntry& existing, char letter) { return existing.letter < letter; });
+  if (at != entries_.end() && at->letter == entry.letter) {
+    *at = std::move(entry);
+  } else {
+    entries_.insert(at, std::move(entry));
+  }
+}
+
+bool DriveTable::Remove(char letter) {
+  letter = ToUpperAscii(letter);
+  const auto removed = std::remove_if(entries_.begin(), entries_.end(),
+                                      [letter](const DriveEntry& e) { return e.letter == letter; });
+  if (removed == entries_.end()) return false;
+  entries_.erase(removed, entries_.end());
+  return true;
+}
+
+const DriveTable& Drives() {
+  LiveTables& live = Live();
+  std::lock_guard lock(live.mutex);
+  if (live.built.empty()) live.built.push_back(BuildFromThisMachine());
+  return live.built.back();
+}
+
+void ReloadDrives() {
+  DriveTable table = BuildFromThisMachine();
+  LiveTables& live = Live();
+  std::lock_guard lock(live.mutex);
+  live.built.push_back(std::move(table));
+}
+
+}  // namespace kavo::platform

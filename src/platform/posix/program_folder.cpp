@@ -1,0 +1,93 @@
+#include "platform/program_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/posix/host_io.h"
+#include "platform/posix/host_path.h"
+
+namespace kavo::platform {
+
+namespace {
+
+constexpr std::string_view kPortableMarker = "portable";
+constexpr std::string_view kDataFolderName = "kavolane";
+constexpr std::size_t kPasswdBufferFallback = 16 * 1024;
+
+std::optional<std::string> NonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<passwd> PasswdEntry(std::vector<char>& buffer) {
+  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  buffer.resize(hint > 0 ? static_cast<std::size_t>(hint) : kPasswdBufferFallback);
+  passwd entry{};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (error != 0 || found == nullptr) return std::nullopt;
+  return entry;
+}
+
+std::string HomeFolder() {
+  if (auto home = NonEmptyEnv("HOME")) return *home;
+  std::vector<char> buffer;
+  const std::optional<passwd> entry = PasswdEntry(buffer);
+  return entry && entry->pw_dir != nullptr ? entry->pw_dir : "/";
+}
+
+std::optional<std::string> PortableFolder() {
+  std::string exe(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= exe.size()) return std::nullopt;
+  exe.resize(static_cast<std::size_t>(length));
+  const std::string folder(posix::ParentPath(exe));
+  struct stat st {};
+  const std::string marker = folder + "/" + std::string(kPortableMarker);
+  if (stat(marker.c_str(), &st) != 0) return std::nullopt;
+  return folder;
+}
+
+// XDG base directories must be absolute; a relative value is to be ignored.
+std::string DataHome() {
+  if (auto xdg = NonEmptyEnv("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) return *xdg;
+  return HomeFolder() + "/.local/share";
+}
+
+std::string ProgramHostFolder() {
+  if (auto home = NonEmptyEnv("KAVO_HOME")) return posix::NormaliseHostPath(*home);
+  if (auto portable = PortableFolder()) return *portable;
+  return posix::NormaliseHostPath(DataHome() + "/" + std::string(kDataFolderName));
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  const std::string host = ProgramHostFolder();
+  std::error_code ec;
+  posix::MakeHostFolders(host, ec);  // a failure shows when the first record is written
+  std::string logical = ToLogicalPath(host);
+  if (logical.ends_with('\\')) logical.pop_back();
+  return logical;
+}
+
+std::string UserName() {
+  std::vector<char> buffer;
+  if (const std::optional<passwd> entry = PasswdEntry(buffer); entry && entry->pw_name) {
+    return entry->pw_name;
+  }
+  return NonEmptyEnv("USER").value_or("");
+}
+
+}  // namespace kavo::platform
