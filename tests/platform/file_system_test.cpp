@@ -35,10 +35,10 @@ class PlatformFileSystemTest : public testing::Test {
     return text.str();
   }
 
-  // Names in the folder other than `keep`: what a failed replace must not leave behind.
-  int CountOtherEntries(const std::string& keep) const {
+  // Names in `relativeFolder` other than `keep`: what a replace must not leave behind.
+  int CountOtherEntries(const std::string& keep, const std::string& relativeFolder = "") const {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+    for (const auto& entry : fs::directory_iterator(Host(relativeFolder))) {
       count += entry.path().filename() != keep;
     }
     return count;
@@ -203,10 +203,18 @@ TEST_F(PlatformFileSystemTest, FailedReplaceKeepsTheOldFile) {
   EXPECT_EQ(ec, std::errc::permission_denied);
   chmod(Host("locked").c_str(), 0755);
   EXPECT_EQ(ReadHost("locked/keep.txt"), "precious");
-  EXPECT_EQ(fs::directory_entry(Host("locked")).exists(), true);
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(Host("locked"))) ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(CountOtherEntries("keep.txt", "locked"), 0);
+}
+
+TEST_F(PlatformFileSystemTest, ReplaceFileLeavesAReadOnlyFileAlone) {
+  if (IsRoot()) GTEST_SKIP() << "permission bits do not stop root";
+  WriteHost("ro.txt", "keep me");
+  ASSERT_EQ(chmod(Host("ro.txt").c_str(), 0444), 0);
+  std::error_code ec;
+  EXPECT_FALSE(ReplaceFile("T:\\ro.txt", "changed", ec));
+  EXPECT_EQ(ec, std::errc::permission_denied);
+  EXPECT_EQ(ReadHost("ro.txt"), "keep me");
+  EXPECT_EQ(CountOtherEntries("ro.txt"), 0) << "a temp file was left behind";
 }
 
 TEST_F(PlatformFileSystemTest, FailedReplaceRemovesItsTempFile) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/posix/drive_letter.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 #include "platform/posix/mount_info.h"
@@ -20,12 +21,9 @@ constexpr char kFirstMountLetter = 'D';
 constexpr char kLastLetter = 'Z';
 constexpr std::array<std::string_view, 5> kKindCodes = {"UN", "RM", "HD", "ND", "CD"};
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return ToUpperAscii(c) >= 'A' && ToUpperAscii(c) <= 'Z'; }
-
 std::optional<std::string> KindCode(std::string_view code) {
   std::string upper;
-  for (char c : code) upper += ToUpperAscii(c);
+  for (char c : code) upper += posix::ToUpperAscii(c);
   if (std::find(kKindCodes.begin(), kKindCodes.end(), upper) == kKindCodes.end()) {
     return std::nullopt;
   }
@@ -35,9 +33,10 @@ std::optional<std::string> KindCode(std::string_view code) {
 // "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it.
 std::optional<DriveEntry> ParseDriveItem(std::string_view item) {
   item.remove_prefix(std::min(item.find_first_not_of(" \t"), item.size()));
-  if (item.size() < 4 || !IsLetter(item[0]) || item.substr(1, 2) != ":=") return std::nullopt;
+  if (item.size() < 4 || !posix::IsDriveLetter(item[0]) || item.substr(1, 2) != ":=")
+    return std::nullopt;
   DriveEntry entry;
-  entry.letter = ToUpperAscii(item[0]);
+  entry.letter = posix::ToUpperAscii(item[0]);
   std::string_view root = item.substr(3);
   if (const std::size_t colon = root.rfind(':'); colon != std::string_view::npos) {
     const std::optional<std::string> kind = KindCode(root.substr(colon + 1));
@@ -119,7 +118,7 @@ DriveTable DriveTable::Build(std::string_view mountInfo, std::string_view kavoDr
 }
 
 const DriveEntry* DriveTable::Find(char letter) const {
-  letter = ToUpperAscii(letter);
+  letter = posix::ToUpperAscii(letter);
   for (const DriveEntry& entry : entries_) {
     if (entry.letter == letter) return &entry;
   }
@@ -136,7 +135,7 @@ const DriveEntry* DriveTable::FindByHostPath(std::string_view hostPath) const {
 }
 
 void DriveTable::Set(DriveEntry entry) {
-  entry.letter = ToUpperAscii(entry.letter);
+  entry.letter = posix::ToUpperAscii(entry.letter);
   const auto at = std::lower_bound(
       entries_.begin(), entries_.end(), entry.letter,
       [](const DriveEntry& existing, char letter) { return existing.letter < letter; });
@@ -148,7 +147,7 @@ void DriveTable::Set(DriveEntry entry) {
 }
 
 bool DriveTable::Remove(char letter) {
-  letter = ToUpperAscii(letter);
+  letter = posix::ToUpperAscii(letter);
   const auto removed = std::remove_if(entries_.begin(), entries_.end(),
                                       [letter](const DriveEntry& e) { return e.letter == letter; });
   if (removed == entries_.end()) return false;

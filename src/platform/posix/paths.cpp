@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/drive_table.h"
+#include "platform/posix/drive_letter.h"
 #include "platform/posix/host_path.h"
 #include "platform/utf8.h"
 
@@ -43,7 +44,6 @@ void AppendRawBytes(std::string& out, std::string_view bytes) {
   }
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsLogicalSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A name that would leave its folder on the host ("..", or one holding "/" through U+F02F)
@@ -95,7 +95,8 @@ std::string LogicalNameToHost(std::string_view logicalName) {
 }
 
 std::optional<std::string> ToHostPath(std::string_view logical) {
-  if (logical.size() < 2 || !IsLetter(logical[0]) || logical[1] != ':') return std::nullopt;
+  if (logical.size() < 2 || !posix::IsDriveLetter(logical[0]) || logical[1] != ':')
+    return std::nullopt;
   const std::string_view rest = logical.substr(2);
   if (!rest.empty() && !IsLogicalSeparator(rest[0])) return std::nullopt;  // "C:dir" is relative
   const DriveEntry* drive = Drives().Find(logical[0]);

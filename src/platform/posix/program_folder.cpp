@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kPortableMarker = "portable";
 constexpr std::string_view kDataFolderName = "kavolane";
 constexpr std::size_t kPasswdBufferFallback = 16 * 1024;
+constexpr std::size_t kPasswdBufferLimit = 1024 * 1024;
 
 std::optional<std::string> NonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -33,7 +34,8 @@ std::optional<passwd> PasswdEntry(std::vector<char>& buffer) {
   passwd entry{};
   passwd* found = nullptr;
   int error = 0;
-  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
+  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < kPasswdBufferLimit) {
     buffer.resize(buffer.size() * 2);
   }
   if (error != 0 || found == nullptr) return std::nullopt;

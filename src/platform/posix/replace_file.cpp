@@ -140,6 +140,14 @@ std::string ResolveTarget(const std::string& host) {
   return resolved ? std::string(resolved.get()) : host;
 }
 
+// A rename needs only the folder's permission; a file the user may not write stays as it is,
+// as the read-only attribute promises.
+bool MayReplace(const std::string& target, std::error_code& ec) {
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return true;
+  ec = LastError();
+  return false;
+}
+
 // Makes the rename itself durable. Best effort: by now the file has been replaced.
 void SyncFolder(std::string_view folder) {
   const int fd = open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -159,6 +167,7 @@ bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& 
     ec = std::make_error_code(std::errc::is_a_directory);
     return false;
   }
+  if (!MayReplace(target, ec)) return false;
   TempFile temp;
   if (!temp.Create(target, ec) || !temp.WriteAll(data, ec) || !temp.TakeOwnerAndMode(target, ec) ||
       !temp.CommitOver(target, ec)) {
