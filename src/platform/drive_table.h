@@ -20,6 +20,9 @@ class DriveTable {
   // C: is the host root; further user-data mounts of `mountInfo` (the text of
   // /proc/self/mountinfo) take the next free letters from D:; `kavoDrives` (the value of
   // KAVO_DRIVES, "D:=/srv/data;E:=/tmp/stick:RM") adds or replaces entries.
+  // The letters KAVO_DRIVES names are taken before the mounts get theirs, and a mount point
+  // that is already a drive's root gets no second letter; malformed items are ignored. Pure:
+  // reads no disk (the live table also drops bind mounts of single files).
   static DriveTable Build(std::string_view mountInfo, std::string_view kavoDrives);
 
   const std::vector<DriveEntry>& Entries() const { return entries_; }  // sorted by letter

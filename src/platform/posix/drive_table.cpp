@@ -33,8 +33,9 @@ std::optional<std::string> KindCode(std::string_view code) {
 // "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it.
 std::optional<DriveEntry> ParseDriveItem(std::string_view item) {
   item.remove_prefix(std::min(item.find_first_not_of(" \t"), item.size()));
-  if (item.size() < 4 || !posix::IsDriveLetter(item[0]) || item.substr(1, 2) != ":=")
+  if (item.size() < 4 || !posix::IsDriveLetter(item[0]) || item.substr(1, 2) != ":=") {
     return std::nullopt;
+  }
   DriveEntry entry;
   entry.letter = posix::ToUpperAscii(item[0]);
   std::string_view root = item.substr(3);

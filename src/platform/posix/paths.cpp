@@ -95,8 +95,9 @@ std::string LogicalNameToHost(std::string_view logicalName) {
 }
 
 std::optional<std::string> ToHostPath(std::string_view logical) {
-  if (logical.size() < 2 || !posix::IsDriveLetter(logical[0]) || logical[1] != ':')
+  if (logical.size() < 2 || !posix::IsDriveLetter(logical[0]) || logical[1] != ':') {
     return std::nullopt;
+  }
   const std::string_view rest = logical.substr(2);
   if (!rest.empty() && !IsLogicalSeparator(rest[0])) return std::nullopt;  // "C:dir" is relative
   const DriveEntry* drive = Drives().Find(logical[0]);
