@@ -105,6 +105,7 @@ class MappedFile {
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   bool mapped_ = false;
+  std::string copy_;  // small files are read, not mapped: a mapping costs more than the read
 };
 
 }  // namespace kavo::platform

@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <cstring>
+
 namespace kavo::utf8 {
 
 namespace {
@@ -82,6 +84,19 @@ void Append(std::string& out, char32_t codePoint) {
 bool IsValid(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Record files are mostly ASCII: skip it eight bytes at a time.
+    std::uint64_t word = 0;
+    if (text.size() - pos >= sizeof word) {
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     if (DecodeNext(text, pos) == kInvalid) return false;
   }
   return true;

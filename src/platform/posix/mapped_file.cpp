@@ -8,19 +8,23 @@
 
 namespace kavo::platform {
 
+namespace {
+constexpr off_t kReadInsteadOfMap = 1 << 20;
+}  // namespace
+
 MappedFile::~MappedFile() { Release(); }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
     Release();
-    data_ = std::exchange(other.data_, nullptr);
+    const bool copied = other.data_ != nullptr && other.data_ == other.copy_.data();
+    copy_ = std::move(other.copy_);
+    data_ = copied ? copy_.data() : std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     mapped_ = std::exchange(other.mapped_, false);
+    other.Release();
   }
   return *this;
 }
@@ -38,6 +42,10 @@ MappedFile MappedFile::Open(std::string_view path, std::error_code& ec) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     ec = posix::LastError();
+  } else if (st.st_size > 0 && st.st_size <= kReadInsteadOfMap) {
+    file.copy_ = posix::ReadToEnd(fd, ec);
+    file.data_ = file.copy_.data();
+    file.size_ = file.copy_.size();
   } else if (st.st_size > 0) {
     const auto size = static_cast<std::size_t>(st.st_size);
     void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -55,6 +63,7 @@ MappedFile MappedFile::Open(std::string_view path, std::error_code& ec) {
 
 void MappedFile::Release() {
   if (mapped_) munmap(const_cast<char*>(data_), size_);
+  copy_.clear();
   data_ = nullptr;
   size_ = 0;
   mapped_ = false;
