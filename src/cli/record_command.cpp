@@ -40,7 +40,7 @@ constexpr std::string_view kRecordUsage =
     "name ends with \"\\\"; with --tsv its value is empty and there is no header.\n"
     "In list, and in get with --tsv, CR, LF and TAB in a value are shown as \\r, \\n and \\t;\n"
     "a backslash is shown as it is. Without --tsv, get prints the value's exact bytes.\n"
-    "A VALUE may hold line breaks only as CR LF pairs.\n";
+    "A VALUE may hold any text, line breaks included.\n";
 
 struct RecordArgs {
   std::string setName;  // empty: the user's settings
@@ -76,18 +76,6 @@ std::optional<std::string> KeyProblem(std::string_view key, KeyKind kind) {
     return "it ends with \"\\\", so it names a folder, not a record";
   }
   return std::nullopt;
-}
-
-// Values are stored with CR LF escaped; a lone CR or LF would split the record line.
-bool HasLoneLineBreak(std::string_view value) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
-      ++i;
-    } else if (value[i] == '\r' || value[i] == '\n') {
-      return true;
-    }
-  }
-  return false;
 }
 
 int BadKey(CommandContext& context, std::string_view key, std::string_view reason) {
@@ -140,9 +128,6 @@ int RecordSet(CommandContext& context, EzIO& store, const RecordArgs& args) {
   const std::string& key = args.words[0];
   const std::string& value = args.words[1];
   if (auto problem = KeyProblem(key, KeyKind::kRecord)) return BadKey(context, key, *problem);
-  if (HasLoneLineBreak(value)) {
-    return Fail(context, "bad value for '" + key + "': a line break must be a CR LF pair");
-  }
   CreateSetFolder(args.setName);
   store.SetStreamAs(args.setName, kStreamCreate);
   store.Record(key, value);

@@ -89,12 +89,13 @@ TEST_F(RecordCommandTest, SetThenGetRoundTrip) {
 }
 
 TEST_F(RecordCommandTest, ValuesWithBarsAndLineBreaks) {
-  const std::string value = "a|b\r\nc\td\\e";
+  const std::string value = "a|b\r\nc\td\\e\nf\rg";  // lone LF and CR too
   ASSERT_EQ(RunCli({"record", "set", "--set", "Notes", "memo", value}).code, 0);
   EXPECT_TRUE(HostFileExists("Notes.nvi"));
   EXPECT_EQ(RunCli({"record", "get", "--set", "Notes", "memo"}).out, value + "\n")
       << "without --tsv the exact bytes";
-  EXPECT_EQ(RunCli({"--tsv", "record", "get", "--set", "Notes", "memo"}).out, "a|b\\r\\nc\\td\\e\n")
+  EXPECT_EQ(RunCli({"--tsv", "record", "get", "--set", "Notes", "memo"}).out,
+            "a|b\\r\\nc\\td\\e\\nf\\rg\n")
       << "with --tsv one line: CR, LF and TAB escaped, backslash as it is";
 }
 
@@ -234,8 +235,6 @@ const ErrorCase kErrorCases[] = {
     {{"record", "get", "A\\"}, 1, "bad key 'A\\': it ends with", "a folder, not a record"},
     {{"record", "delete", "A\\"}, 1, "bad key", "a folder, not a record"},
     {{"record", "list", "A|B"}, 1, "bad key 'A|B'", "folder with a bar"},
-    {{"record", "set", "k", "a\nb"}, 1, "bad value for 'k'", "lone LF would split the line"},
-    {{"record", "set", "k", "a\rb"}, 1, "bad value for 'k'", "lone CR"},
     {{"frobnicate"}, 2, "unknown command 'frobnicate'", "unknown command"},
     {{}, 2, "no command given", "nothing at all"},
     {{"record"}, 2, "record needs get, set, delete or list", "missing sub-command"},
