@@ -5,6 +5,7 @@
 
 #include "platform/program_folder.h"
 #include "storage/record_layout.h"
+#include "storage/record_lines.h"
 #include "storage/text.h"
 
 namespace kavo {
@@ -14,15 +15,8 @@ namespace rl = record_layout;
 namespace {
 
 std::vector<std::string> SplitHeader(std::string_view header) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bar = header.find('|', start);
-    names.emplace_back(header.substr(start, bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
-  return names;
+  const std::vector<std::string_view> names = record_lines::Split(header, '|');
+  return {names.begin(), names.end()};
 }
 
 // The first line of a file without reading the rest of it (images are large).
@@ -189,13 +183,7 @@ std::string EzIO::EncFolder(std::string_view folder, int fStart) {
     }
     dictionaryReady_ = true;
   }
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = folder.find(rl::kFolderSeparator, start);
-    parts.push_back(folder.substr(start, slash - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
+  std::vector<std::string_view> parts = record_lines::Split(folder, rl::kFolderSeparator);
   if (!parts.back().empty()) parts.emplace_back();  // the folder is made to end with "\"
   const int m = static_cast<int>(parts.size()) - 1;
   if (fStart >= m) return std::string(rl::kRootCode);
@@ -215,22 +203,19 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
   if (end != std::string_view::npos) code = code.substr(0, end);
   if (code.empty() || code == rl::kRootCode.substr(0, rl::kRootCode.size() - 1)) return {};
   std::string folder;
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = code.find(rl::kFolderSeparator, start);
-    const std::string_view part = code.substr(start, slash - start);
-    if (slash == std::string_view::npos) {
-      folder.append(part).push_back(rl::kFolderSeparator);
-      return folder;
-    }
+  const std::vector<std::string_view> parts = record_lines::Split(code, rl::kFolderSeparator);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     std::size_t index = 0;
+    const std::string_view part = parts[i];
     const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
     if (ec != std::errc() || ptr != part.data() + part.size() || index == 0 ||
         index >= dictionary_.size()) {
       return folder;
     }
     folder.append(dictionary_[index]).push_back(rl::kFolderSeparator);
-    start = slash + 1;
   }
+  folder.append(parts.back()).push_back(rl::kFolderSeparator);
+  return folder;
 }
 
 std::string EzIO::Escape(std::string_view value) {

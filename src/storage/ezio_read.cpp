@@ -129,13 +129,7 @@ std::optional<FoundLine> FindListedFolder(std::string_view fileText, std::string
     }
     const std::size_t end = fileText.find('\n', offset);
     found = FoundLine{offset, end == std::string_view::npos ? fileText.size() : end + 1, sum};
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-      const std::size_t bar = line.find('|', start);
-      fields.push_back(line.substr(start, bar - start));
-      if (bar == std::string_view::npos) break;
-      start = bar + 1;
-    }
+    std::vector<std::string_view> fields = record_lines::Split(line, '|');
     fields.pop_back();  // the empty text after the final "|"
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::size_t gt = fields[k].find(rl::kNameEnd);

@@ -7,6 +7,16 @@ namespace kavo::record_lines {
 
 using record_layout::kPrefixChars;
 
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = text.find(separator, start);
+    pieces.push_back(text.substr(start, at - start));
+    if (at == std::string_view::npos) return pieces;
+    start = at + 1;
+  }
+}
+
 std::uint64_t PrefixNumber(std::string_view line) {
   std::uint64_t number = 0;
   for (std::size_t i = 0; i < kPrefixChars && i < line.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavo::record_lines {
 
@@ -23,6 +24,9 @@ void ForEachLine(std::string_view text, OnLine&& onLine) {
     offset = stop + 1;
   }
 }
+
+// `text` split at every `separator`: n separators give n + 1 pieces (views into `text`).
+std::vector<std::string_view> Split(std::string_view text, char separator);
 
 // The leading decimal number of a line's 4-character prefix; 0 when there is none.
 std::uint64_t PrefixNumber(std::string_view line);
