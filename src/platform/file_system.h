@@ -21,6 +21,7 @@ enum Attribute : std::uint32_t {
   kAttrSystem = 4,
   kAttrDirectory = 16,
   kAttrArchive = 32,
+  kAttrReparsePoint = 1024,  // a symbolic link: walkers never descend through one
 };
 
 struct FileStatus {

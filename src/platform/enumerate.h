@@ -1,0 +1,50 @@
+// Listing a folder: what the walks, the folder listing and the file operations see of it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kavo::platform {
+
+struct FolderEntry {
+  std::string name;  // logical name (see HostNameToLogical)
+  std::uint32_t attributes = 0;  // Attribute bits; a symbolic link has kAttrReparsePoint
+  std::uint64_t size = 0;        // 0 for folders
+  FileTime modified{};           // last write
+};
+
+enum class ListResult {
+  kOk,
+  kNotFound,      // no such folder
+  kNotReady,      // the deadline passed before the folder could be opened
+  kAccessDenied,
+  kFailed,        // any other error (ec says which)
+  kStopped,       // onEntry asked to stop
+};
+
+// Lists the folder `logicalPath`: never "." or "..", in byte order of the names (stable, so
+// that two walks of an unchanged folder agree). A symbolic link is reported as a link (its
+// own attributes plus kAttrReparsePoint, the directory bit when it points at a folder) and
+// is never followed. Opening the folder gives up after `deadline`.
+ListResult ListFolder(std::string_view logicalPath, std::vector<FolderEntry>& out,
+                      std::chrono::milliseconds deadline, std::error_code& ec);
+
+// The same, handing entries one by one to onEntry (false stops); for folders too large to
+// hold, in the order the host gives them (no sorting).
+ListResult ForEachInFolder(std::string_view logicalPath,
+                           const std::function<bool(const FolderEntry&)>& onEntry,
+                           std::chrono::milliseconds deadline, std::error_code& ec);
+
+// Local date-time text "YYYY-MM-DD HH:MM:SS" of a file time, and back (nothing when the text
+// is not in that form).
+std::string LocalDateTimeText(FileTime time);
+std::optional<FileTime> ParseLocalDateTime(std::string_view text);
+
+}  // namespace kavo::platform

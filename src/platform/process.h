@@ -1,0 +1,27 @@
+// Process and thread priority, and waiting without freezing the caller.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace kavo::platform {
+
+// Windows priority values, passed through as the callers know them.
+constexpr int kPriorityClassIdle = 64;
+constexpr int kPriorityClassNormal = 32;
+constexpr int kPriorityClassHigh = 128;
+constexpr int kThreadPriorityIdle = -15;
+constexpr int kThreadPriorityNormal = 0;
+constexpr int kThreadPriorityHighest = 2;
+
+// Sets the priority of the calling thread from a Windows class and thread priority (the
+// thread priority rules; the class only where it is one of the three above). An unknown
+// class changes only the thread. Raising above normal may be refused by the host: that is
+// not an error.
+void SetPriority(int priorityClass, int threadPriority);
+
+// Waits `total` in 20 ms steps, calling `between` before and after each step; stops early
+// when it returns true.
+void SleepYielding(std::chrono::milliseconds total, const std::function<bool()>& between);
+
+}  // namespace kavo::platform

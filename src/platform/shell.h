@@ -1,0 +1,34 @@
+// The desktop's file services: undo-able delete, permanent delete, copy and move with
+// progress and stop, and opening a file with the desktop's own program.
+#pragma once
+
+#include <string_view>
+#include <system_error>
+
+#include "platform/progress.h"
+
+namespace kavo::platform {
+
+// Moves a file or folder to the desktop's Trash (freedesktop layout: files/ and info/ with
+// a .trashinfo holding the original path and the deletion date), from where it can be put
+// back. Fails rather than deleting when the Trash cannot take it.
+bool MoveToTrash(std::string_view logicalPath, std::error_code& ec);
+
+// Deletes a file or a whole folder tree; read-only files too.
+bool DeletePermanently(std::string_view logicalPath, std::error_code& ec);
+
+enum class TransferMode { kCopy, kMove };
+
+// Copies or moves the file or folder `from` to the path `to` (the new item's full path).
+// Counts items and bytes on `progress`; a stop leaves no half-copied file behind (what was
+// copied whole stays) and reports std::errc::operation_canceled. A move within one file
+// system is a rename; across file systems it is a copy followed by a delete of the source
+// once the copy is whole. An existing target is refused (std::errc::file_exists).
+bool TransferItem(std::string_view from, std::string_view to, TransferMode mode,
+                  Progress& progress, std::error_code& ec);
+
+// Opens a file or folder with the desktop's opener (xdg-open), spawned with an argument
+// vector, never through a shell.
+bool OpenWithDesktop(std::string_view logicalPath, std::error_code& ec);
+
+}  // namespace kavo::platform
