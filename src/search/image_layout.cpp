@@ -1,0 +1,42 @@
+#include "search/image_layout.h"
+
+#include <algorithm>
+
+#include "platform/utf8.h"
+
+namespace kavo::image_layout {
+
+std::string PrefixText(std::uint64_t count) {
+  std::string text = std::to_string(count);
+  if (text.size() < record_layout::kPrefixChars) text.resize(record_layout::kPrefixChars, ' ');
+  return text;
+}
+
+std::string_view CutToBytes(std::string_view text, std::size_t bytes) {
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    utf8::DecodeNext(text, pos);
+    if (pos > bytes) return text.substr(0, start);
+    end = pos;
+  }
+  return text.substr(0, end);
+}
+
+std::string InfoLine(std::string_view size, std::string_view dateTime, char kind,
+                     std::string_view name) {
+  std::string line(kInfoTextBytes, ' ');
+  const auto put = [&line](std::size_t column, std::string_view text, std::size_t room) {
+    const std::string_view cut = CutToBytes(text, std::min(room, kInfoTextBytes - column));
+    line.replace(column, cut.size(), cut);
+  };
+  put(kDateColumn, dateTime, kKindColumn - kDateColumn);
+  // A size of more than 11 digits (100 GB and up) runs into the date: the size is what
+  // searches filter on, so it stays whole.
+  put(kSizeColumn, size, kKindColumn - kSizeColumn);
+  line[kKindColumn] = kind;
+  put(kNameColumn, name, kNameBytes);
+  return line;
+}
+
+}  // namespace kavo::image_layout
