@@ -2,14 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/posix/deadline.h"
 #include "platform/posix/host_io.h"
 
 namespace kavo::platform {
@@ -38,45 +35,6 @@ bool OffsetFits(std::uint64_t offset, std::size_t length, std::error_code& ec) {
   return false;
 }
 
-// The open that may hang runs on its own thread; this is what it shares with the caller.
-// Whoever finishes second cleans up: the caller takes the descriptor, or the helper closes
-// it once the caller has given up.
-struct PendingOpen {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  bool abandoned = false;
-  int fd = -1;
-  std::error_code error;
-};
-
-void RunPendingOpen(const std::shared_ptr<PendingOpen>& pending, const std::string& hostPath) {
-  std::error_code ec;
-  const int fd = posix::OpenHostFile(hostPath, O_RDONLY, ec);
-  std::lock_guard lock(pending->mutex);
-  if (pending->abandoned) {
-    posix::CloseFd(fd);
-    return;
-  }
-  pending->fd = fd;
-  pending->error = ec;
-  pending->finished = true;
-  pending->done.notify_one();
-}
-
-bool StartPendingOpen(const std::shared_ptr<PendingOpen>& pending, std::string hostPath,
-                      std::error_code& ec) {
-  try {
-    std::thread([pending, hostPath = std::move(hostPath)] {
-      RunPendingOpen(pending, hostPath);
-    }).detach();
-    return true;
-  } catch (const std::system_error& error) {  // no thread to be had: a resource limit
-    ec = error.code();
-    return false;
-  }
-}
-
 }  // namespace
 
 File::~File() { Close(); }
@@ -103,16 +61,12 @@ File File::OpenForReadWithin(std::string_view path, std::chrono::milliseconds li
   ec.clear();
   std::optional<std::string> host = posix::MapToHost(path, ec);
   if (!host) return {};
-  auto pending = std::make_shared<PendingOpen>();
-  if (!StartPendingOpen(pending, std::move(*host), ec)) return {};
-  std::unique_lock lock(pending->mutex);
-  if (!pending->done.wait_for(lock, limit, [&] { return pending->finished; })) {
-    pending->abandoned = true;
-    ec = std::make_error_code(std::errc::timed_out);
-    return {};
-  }
-  ec = pending->error;
-  return File(pending->fd);
+  return File(posix::OpenFdWithin(
+      limit,
+      [host = std::move(*host)](std::error_code& openError) {
+        return posix::OpenHostFile(host, O_RDONLY, openError);
+      },
+      ec));
 }
 
 std::optional<std::uint64_t> File::Size(std::error_code& ec) const {
