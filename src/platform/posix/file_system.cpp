@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/file_attributes.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 
@@ -13,25 +14,8 @@ namespace {
 
 using posix::LastError;
 
-FileTime ToFileTime(const timespec& time) {
-  const auto sinceEpoch =
-      std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
-  return FileTime(std::chrono::duration_cast<FileTime::duration>(sinceEpoch));
-}
-
-// As on Windows, read-only means "this user may not change it"; a read-only file system
-// counts too (EROFS).
-bool IsWritable(const std::string& hostPath) {
-  return faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
 std::uint32_t AttributesOf(const std::string& hostPath, const struct stat& st) {
-  std::uint32_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
-  if (S_ISREG(st.st_mode)) attributes |= kAttrArchive;
-  if (posix::LastName(hostPath).starts_with('.')) attributes |= kAttrHidden;
-  if (!S_ISLNK(st.st_mode) && !IsWritable(hostPath)) attributes |= kAttrReadOnly;
-  return attributes;
+  return posix::AttributesAt(AT_FDCWD, hostPath.c_str(), posix::LastName(hostPath), st);
 }
 
 // Follows a symbolic link; a dangling one is reported as itself, so that what a folder
@@ -62,7 +46,7 @@ std::optional<FileStatus> Status(std::string_view path, std::error_code& ec) {
   status.attributes = AttributesOf(*host, st);
   // A folder has no size of its own, as on Windows.
   status.size = status.IsDirectory() ? 0 : static_cast<std::uint64_t>(st.st_size);
-  status.modified = ToFileTime(st.st_mtim);
+  status.modified = posix::ToFileTime(st.st_mtim);
   return status;
 }
 

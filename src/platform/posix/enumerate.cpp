@@ -1,0 +1,179 @@
+#include "platform/enumerate.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "platform/paths.h"
+#include "platform/posix/deadline.h"
+#include "platform/posix/file_attributes.h"
+#include "platform/posix/folder_open.h"
+#include "platform/posix/host_io.h"
+
+namespace kavo::platform {
+
+namespace posix {
+
+namespace {
+
+std::atomic<FolderOpener> folderOpener{nullptr};
+
+}  // namespace
+
+int OpenHostFolder(const std::string& hostPath, std::error_code& ec) {
+  const int fd =
+      RetryOnEintr([&] { return open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) ec = LastError();
+  return fd;
+}
+
+FolderOpener SetFolderOpenerForTesting(FolderOpener opener) {
+  return folderOpener.exchange(opener);
+}
+
+}  // namespace posix
+
+namespace {
+
+using posix::LastError;
+
+ListResult ResultOf(const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+    return ListResult::kNotFound;
+  }
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
+    return ListResult::kAccessDenied;
+  }
+  if (ec == std::errc::timed_out) return ListResult::kNotReady;
+  return ListResult::kFailed;
+}
+
+// The folder as a directory stream, or nullptr with ec set.
+DIR* OpenFolderStream(std::string_view logicalPath, std::chrono::milliseconds deadline,
+                      std::error_code& ec) {
+  std::optional<std::string> host = posix::MapToHost(logicalPath, ec);
+  if (!host) return nullptr;
+  posix::FolderOpener opener = posix::folderOpener.load();
+  if (opener == nullptr) opener = posix::OpenHostFolder;
+  const int fd = posix::OpenFdWithin(
+      deadline,
+      [opener, host = std::move(*host)](std::error_code& openError) {
+        return opener(host, openError);
+      },
+      ec);
+  if (fd < 0) return nullptr;
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    ec = LastError();
+    posix::CloseFd(fd);
+  }
+  return stream;
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// What the folder's own listing says of an entry whose status cannot be read (a folder that
+// may be read but not searched): the name still counts for a walk.
+std::uint32_t AttributesFromType(unsigned char type, std::string_view hostName) {
+  std::uint32_t attributes = 0;
+  if (hostName.starts_with('.')) attributes |= kAttrHidden;
+  if (type == DT_DIR) attributes |= kAttrDirectory;
+  if (type == DT_REG) attributes |= kAttrArchive;
+  if (type == DT_LNK) attributes |= kAttrReparsePoint;
+  return attributes;
+}
+
+// A link is reported, never followed further: the directory bit only tells what it points at.
+std::uint32_t LinkAttributes(int dirFd, const char* hostName) {
+  struct stat target {};
+  const bool toFolder = fstatat(dirFd, hostName, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  return toFolder ? kAttrReparsePoint | kAttrDirectory : kAttrReparsePoint;
+}
+
+// Fills `entry` from the entry `d`; false when it vanished since the folder was read.
+bool FillEntry(int dirFd, const dirent& d, FolderEntry& entry) {
+  const std::string_view hostName(d.d_name);
+  struct stat st {};
+  if (fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    entry.name = HostNameToLogical(hostName);
+    entry.attributes = AttributesFromType(d.d_type, hostName);
+    entry.size = 0;
+    entry.modified = {};
+    return true;
+  }
+  entry.name = HostNameToLogical(hostName);
+  entry.attributes = posix::AttributesAt(dirFd, d.d_name, hostName, st);
+  if (S_ISLNK(st.st_mode)) entry.attributes |= LinkAttributes(dirFd, d.d_name);
+  entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  entry.modified = posix::ToFileTime(st.st_mtim);
+  return true;
+}
+
+// Hands each entry of `stream` to sink(FolderEntry&), which may move from it. One entry
+// object serves the whole folder: this loop runs once per file of a drive.
+template <typename Sink>
+ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
+  const int dirFd = dirfd(stream);
+  FolderEntry entry;
+  for (;;) {
+    errno = 0;
+    const dirent* d = readdir(stream);
+    if (d == nullptr) {
+      if (errno == 0) return ListResult::kOk;
+      ec = LastError();
+      return ListResult::kFailed;
+    }
+    if (IsDotOrDotDot(d->d_name) || !FillEntry(dirFd, *d, entry)) continue;
+    if (!sink(entry)) return ListResult::kStopped;
+  }
+}
+
+template <typename Sink>
+ListResult Enumerate(std::string_view logicalPath, std::chrono::milliseconds deadline, Sink&& sink,
+                     std::error_code& ec) {
+  ec.clear();
+  DIR* stream = OpenFolderStream(logicalPath, deadline, ec);
+  if (stream == nullptr) return ResultOf(ec);
+  const ListResult result = ReadEntries(stream, sink, ec);
+  closedir(stream);
+  return result;
+}
+
+}  // namespace
+
+ListResult ListFolder(std::string_view logicalPath, std::vector<FolderEntry>& out,
+                      std::chrono::milliseconds deadline, std::error_code& ec) {
+  out.clear();
+  const ListResult result = Enumerate(
+      logicalPath, deadline,
+      [&out](FolderEntry& entry) {
+        out.push_back(std::move(entry));
+        return true;
+      },
+      ec);
+  if (result != ListResult::kOk) {
+    out.clear();
+    return result;
+  }
+  std::sort(out.begin(), out.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return result;
+}
+
+ListResult ForEachInFolder(std::string_view logicalPath,
+                           const std::function<bool(const FolderEntry&)>& onEntry,
+                           std::chrono::milliseconds deadline, std::error_code& ec) {
+  return Enumerate(
+      logicalPath, deadline, [&onEntry](FolderEntry& entry) { return onEntry(entry); }, ec);
+}
+
+}  // namespace kavo::platform
