@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,7 +15,7 @@
 namespace kavo::platform {
 
 struct FolderEntry {
-  std::string name;  // logical name (see HostNameToLogical)
+  std::string name;              // logical name (see HostNameToLogical)
   std::uint32_t attributes = 0;  // Attribute bits; a symbolic link has kAttrReparsePoint
   std::uint64_t size = 0;        // 0 for folders
   FileTime modified{};           // last write
@@ -22,12 +23,16 @@ struct FolderEntry {
 
 enum class ListResult {
   kOk,
-  kNotFound,      // no such folder
-  kNotReady,      // the deadline passed before the folder could be opened
+  kNotFound,  // no such folder
+  kNotReady,  // the deadline passed before the folder could be opened
   kAccessDenied,
-  kFailed,        // any other error (ec says which)
-  kStopped,       // onEntry asked to stop
+  kFailed,   // any other error (ec says which)
+  kStopped,  // onEntry asked to stop
 };
+
+// A deadline that never passes: the folder is opened on the calling thread, which saves a
+// hand-over per folder where no drive can sleep (a walk of a fixed disk).
+constexpr std::chrono::milliseconds kNoDeadline = std::chrono::milliseconds::max();
 
 // Lists the folder `logicalPath`: never "." or "..", in byte order of the names (stable, so
 // that two walks of an unchanged folder agree). A symbolic link is reported as a link (its

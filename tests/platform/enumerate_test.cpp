@@ -13,6 +13,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/folder_open.h"
@@ -323,6 +325,44 @@ TEST_F(EnumerateTest, GivesUpWhenTheFolderDoesNotOpenInTime) {
   // The real opener is back.
   EXPECT_EQ(ListFolder("T:\\", entries, kPatient, ec), ListResult::kOk);
   EXPECT_EQ(entries.size(), kExpectedRoot.size());
+}
+
+// Notes the thread each open runs on, then opens for real.
+class RecordingOpener {
+ public:
+  static int Open(const std::string& hostPath, std::error_code& ec) {
+    std::lock_guard lock(mutex_);
+    threads_.push_back(std::this_thread::get_id());
+    return posix::OpenHostFolder(hostPath, ec);
+  }
+  static std::vector<std::thread::id> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(threads_, {});
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::vector<std::thread::id> threads_;
+};
+
+TEST_F(EnumerateTest, OpensOnAHelperUnlessThereIsNoDeadline) {
+  Make(kTree);
+  const posix::FolderOpener previous = posix::SetFolderOpenerForTesting(RecordingOpener::Open);
+  std::vector<FolderEntry> entries;
+  std::error_code ec;
+  const ListResult withDeadline = ListFolder("T:\\sub", entries, kPatient, ec);
+  const ListResult again = ListFolder("T:\\", entries, kPatient, ec);
+  const ListResult withoutDeadline = ListFolder("T:\\sub", entries, kNoDeadline, ec);
+  posix::SetFolderOpenerForTesting(previous);
+  EXPECT_EQ(withDeadline, ListResult::kOk);
+  EXPECT_EQ(again, ListResult::kOk);
+  EXPECT_EQ(withoutDeadline, ListResult::kOk);
+  EXPECT_EQ(Names(entries), std::vector<std::string>{"inner.txt"});
+  const std::vector<std::thread::id> threads = RecordingOpener::Take();
+  ASSERT_EQ(threads.size(), 3u);
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(threads[1], threads[0]);  // the helper is kept between folders
+  EXPECT_EQ(threads[2], std::this_thread::get_id());
 }
 
 // Local times: TZ fixed for the test so that the expected instants are known.

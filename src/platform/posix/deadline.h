@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,35 +28,42 @@ struct Pending {
   bool abandoned = false;
 };
 
+// Runs `job` on the calling thread's helper thread, started on first use; false with ec set
+// when no thread can be had (a resource limit).
+bool RunOnHelper(std::function<void()> job, std::error_code& ec);
+
+// Gives up the calling thread's helper, stuck in a job that overran: it ends after that job,
+// and the next call starts a new one.
+void AbandonHelper();
+
 }  // namespace deadline_detail
 
 // Runs `work()` on a helper thread and waits at most `limit` for its Result. When the limit
 // passes first, ec is std::errc::timed_out and nothing is returned: the helper is abandoned,
 // finishes on its own and hands its late result to `discard` (to close a descriptor, say).
-// ec is also set when no thread can be started (a resource limit).
+// ec is also set when no thread can be started (a resource limit). Each calling thread keeps
+// one helper between calls. `work` and `discard` must be copyable.
 template <typename Result, typename Work, typename Discard>
 std::optional<Result> RunWithDeadline(std::chrono::milliseconds limit, Work work, Discard discard,
                                       std::error_code& ec) {
   auto pending = std::make_shared<deadline_detail::Pending<Result>>();
-  try {
-    std::thread([pending, work = std::move(work), discard = std::move(discard)]() mutable {
-      Result result = work();
-      std::unique_lock lock(pending->mutex);
-      if (pending->abandoned) {
-        lock.unlock();
-        discard(result);
-        return;
-      }
-      pending->result.emplace(std::move(result));
-      pending->done.notify_one();
-    }).detach();
-  } catch (const std::system_error& error) {
-    ec = error.code();
-    return std::nullopt;
-  }
+  auto job = [pending, work = std::move(work), discard = std::move(discard)]() mutable {
+    Result result = work();
+    std::unique_lock lock(pending->mutex);
+    if (pending->abandoned) {
+      lock.unlock();
+      discard(result);
+      return;
+    }
+    pending->result.emplace(std::move(result));
+    pending->done.notify_one();
+  };
+  if (!deadline_detail::RunOnHelper(std::move(job), ec)) return std::nullopt;
   std::unique_lock lock(pending->mutex);
   if (!pending->done.wait_for(lock, limit, [&] { return pending->result.has_value(); })) {
     pending->abandoned = true;
+    lock.unlock();
+    deadline_detail::AbandonHelper();
     ec = std::make_error_code(std::errc::timed_out);
     return std::nullopt;
   }

@@ -54,19 +54,24 @@ ListResult ResultOf(const std::error_code& ec) {
   return ListResult::kFailed;
 }
 
+int OpenFolderFd(std::string host, std::chrono::milliseconds deadline, std::error_code& ec) {
+  posix::FolderOpener opener = posix::folderOpener.load();
+  if (opener == nullptr) opener = posix::OpenHostFolder;
+  if (deadline == kNoDeadline) return opener(host, ec);
+  return posix::OpenFdWithin(
+      deadline,
+      [opener, host = std::move(host)](std::error_code& openError) {
+        return opener(host, openError);
+      },
+      ec);
+}
+
 // The folder as a directory stream, or nullptr with ec set.
 DIR* OpenFolderStream(std::string_view logicalPath, std::chrono::milliseconds deadline,
                       std::error_code& ec) {
   std::optional<std::string> host = posix::MapToHost(logicalPath, ec);
   if (!host) return nullptr;
-  posix::FolderOpener opener = posix::folderOpener.load();
-  if (opener == nullptr) opener = posix::OpenHostFolder;
-  const int fd = posix::OpenFdWithin(
-      deadline,
-      [opener, host = std::move(*host)](std::error_code& openError) {
-        return opener(host, openError);
-      },
-      ec);
+  const int fd = OpenFolderFd(std::move(*host), deadline, ec);
   if (fd < 0) return nullptr;
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
