@@ -11,7 +11,7 @@ namespace kavo::platform {
 struct DriveEntry {
   char letter = 'C';     // upper case
   std::string hostRoot;  // absolute host path, no trailing "/" except for "/" itself
-  std::string kindCode;  // "" = detect from the file system; else "UN","RM","HD","ND","CD"
+  std::string kindCode;  // "" = detect; else "UN","RM","HD","ND","CD", or "RAM" (a RAM disk)
   bool alias = false;    // a folder mounted as a drive
 };
 
@@ -37,7 +37,8 @@ class DriveTable {
   std::vector<DriveEntry> entries_;
 };
 
-// The process-wide table, built on first use from this machine's mounts and KAVO_DRIVES.
+// The process-wide table, built on first use from this machine's mounts, the folders mounted
+// as drives (kept in the program folder) and KAVO_DRIVES.
 const DriveTable& Drives();
 // Builds it again (after KAVO_DRIVES or the mounts changed).
 void ReloadDrives();

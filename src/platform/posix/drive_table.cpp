@@ -11,6 +11,8 @@
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 #include "platform/posix/mount_info.h"
+#include "platform/posix/mounted_drives.h"
+#include "platform/posix/program_host_folder.h"
 
 namespace kavo::platform {
 
@@ -19,7 +21,9 @@ namespace {
 constexpr char kHostRootLetter = 'C';
 constexpr char kFirstMountLetter = 'D';
 constexpr char kLastLetter = 'Z';
-constexpr std::array<std::string_view, 5> kKindCodes = {"UN", "RM", "HD", "ND", "CD"};
+// A RAM disk has no code of its own; "RAM" names one in KAVO_DRIVES.
+constexpr std::array<std::string_view, 6> kKindCodes = {"UN", "RM", "HD", "ND", "CD", "RAM"};
+constexpr std::string_view kLineEnd = "\r\n";  // as in the program's other text files
 
 std::optional<std::string> KindCode(std::string_view code) {
   std::string upper;
@@ -30,15 +34,24 @@ std::optional<std::string> KindCode(std::string_view code) {
   return upper;
 }
 
-// "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it.
-std::optional<DriveEntry> ParseDriveItem(std::string_view item) {
+// The letter of "D:=rest" (upper case), with `rest` left in `item`.
+std::optional<char> TakeLetterPrefix(std::string_view& item) {
   item.remove_prefix(std::min(item.find_first_not_of(" \t"), item.size()));
   if (item.size() < 4 || !posix::IsDriveLetter(item[0]) || item.substr(1, 2) != ":=") {
     return std::nullopt;
   }
+  const char letter = posix::ToUpperAscii(item[0]);
+  item.remove_prefix(3);
+  return letter;
+}
+
+// "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it.
+std::optional<DriveEntry> ParseDriveItem(std::string_view item) {
+  const std::optional<char> letter = TakeLetterPrefix(item);
+  if (!letter) return std::nullopt;
   DriveEntry entry;
-  entry.letter = posix::ToUpperAscii(item[0]);
-  std::string_view root = item.substr(3);
+  entry.letter = *letter;
+  std::string_view root = item;
   if (const std::size_t colon = root.rfind(':'); colon != std::string_view::npos) {
     const std::optional<std::string> kind = KindCode(root.substr(colon + 1));
     if (!kind) return std::nullopt;
@@ -67,10 +80,18 @@ std::optional<char> NextFreeLetter(const DriveTable& table) {
   return std::nullopt;
 }
 
+// An alias does not count: a stick mounted as a folder alias keeps its own letter too.
 bool HasRoot(const DriveTable& table, std::string_view hostRoot) {
   const auto& entries = table.Entries();
-  return std::any_of(entries.begin(), entries.end(),
-                     [&](const DriveEntry& entry) { return entry.hostRoot == hostRoot; });
+  return std::any_of(entries.begin(), entries.end(), [&](const DriveEntry& entry) {
+    return !entry.alias && entry.hostRoot == hostRoot;
+  });
+}
+
+std::optional<DriveEntry> ParseMountedDriveLine(std::string_view line) {
+  const std::optional<char> letter = TakeLetterPrefix(line);
+  if (!letter || *letter == kHostRootLetter || !line.starts_with('/')) return std::nullopt;
+  return DriveEntry{*letter, posix::NormaliseHostPath(line), "", true};
 }
 
 // Letters named in KAVO_DRIVES are taken first, so that a test drive never hides a mounted
@@ -86,9 +107,12 @@ void AddMounts(DriveTable& table, const std::vector<posix::MountEntry>& mounts) 
 
 DriveTable BuildFromThisMachine() {
   std::error_code ec;
-  const std::string mountInfo = posix::ReadHostFile("/proc/self/mountinfo", ec);
+  const std::string mountInfo = posix::ReadThisMachinesMountInfo();
+  // A missing or unreadable list only means that no folder is mounted as a drive.
+  const std::string mounted = posix::ReadHostFile(posix::MountedDrivesHostPath(), ec);
   const char* kavoDrives = std::getenv("KAVO_DRIVES");
-  return posix::BuildDriveTable(mountInfo, kavoDrives ? kavoDrives : "", posix::IsHostFolder);
+  return posix::BuildDriveTable(mountInfo, kavoDrives ? kavoDrives : "", mounted,
+                                posix::IsHostFolder);
 }
 
 // Every table ever built stays alive, so that a reference from Drives() held by another
@@ -107,11 +131,47 @@ LiveTables& Live() {
 
 DriveTable posix::BuildDriveTable(std::string_view mountInfo, std::string_view kavoDrives,
                                   const std::function<bool(const std::string&)>& isFolder) {
+  return BuildDriveTable(mountInfo, kavoDrives, "", isFolder);
+}
+
+// KAVO_DRIVES names its letters explicitly, so it wins over an alias kept from an earlier run;
+// both win over the mounts, which only take the letters still free.
+DriveTable posix::BuildDriveTable(std::string_view mountInfo, std::string_view kavoDrives,
+                                  std::string_view mountedDrives,
+                                  const std::function<bool(const std::string&)>& isFolder) {
   DriveTable table;
   table.Set({kHostRootLetter, "/", "", false});
+  for (DriveEntry& entry : ParseMountedDrives(mountedDrives)) table.Set(std::move(entry));
   for (DriveEntry& entry : ParseKavoDrives(kavoDrives)) table.Set(std::move(entry));
   AddMounts(table, SelectDriveMounts(ParseMountInfo(mountInfo), isFolder));
   return table;
+}
+
+std::string posix::MountedDrivesHostPath() {
+  return ProgramHostFolder() + "/" + std::string(kMountedDrivesFileName);
+}
+
+std::vector<DriveEntry> posix::ParseMountedDrives(std::string_view text) {
+  std::vector<DriveEntry> entries;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (auto entry = ParseMountedDriveLine(line)) entries.push_back(std::move(*entry));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return entries;
+}
+
+std::string posix::FormatMountedDrives(const std::vector<DriveEntry>& aliases) {
+  std::string text;
+  for (const DriveEntry& alias : aliases) {
+    text += alias.letter;
+    text += ":=";
+    text += alias.hostRoot;
+    text += kLineEnd;
+  }
+  return text;
 }
 
 DriveTable DriveTable::Build(std::string_view mountInfo, std::string_view kavoDrives) {

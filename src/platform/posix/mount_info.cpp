@@ -5,11 +5,14 @@
 #include <optional>
 #include <set>
 
+#include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 
 namespace kavo::platform::posix {
 
 namespace {
+
+constexpr std::string_view kMountInfoPath = "/proc/self/mountinfo";
 
 // Field positions of a mountinfo line: "id parent major:minor root mountpoint options
 // [optional fields...] - fstype source superoptions".
@@ -89,7 +92,7 @@ bool IsDiskFs(const MountEntry& mount) {
   return mount.source.starts_with("/dev/") || Contains(kPooledDiskFs, mount.fsType);
 }
 
-bool IsNetworkFs(const MountEntry& mount) { return Contains(kNetworkFs, mount.fsType); }
+bool IsNetworkFs(const MountEntry& mount) { return IsNetworkFileSystem(mount.fsType); }
 
 bool IsSharedFs(const MountEntry& mount) {
   return Contains(kSharedFs, mount.fsType) || mount.fsType.starts_with("fuse.");
@@ -140,6 +143,11 @@ std::vector<MountEntry> OnePerDevice(std::vector<MountEntry> sorted) {
 
 }  // namespace
 
+std::string ReadThisMachinesMountInfo() {
+  std::error_code ec;
+  return ReadHostFile(std::string(kMountInfoPath), ec);
+}
+
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   std::vector<MountEntry> mounts;
   while (!text.empty()) {
@@ -148,6 +156,17 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return mounts;
+}
+
+bool IsNetworkFileSystem(std::string_view fsType) { return Contains(kNetworkFs, fsType); }
+
+std::optional<MountEntry> MountHolding(std::vector<MountEntry> mounts, std::string_view hostPath) {
+  std::optional<MountEntry> best;
+  for (MountEntry& mount : VisibleMounts(std::move(mounts))) {
+    if (!IsUnderRoot(hostPath, mount.mountPoint)) continue;
+    if (!best || mount.mountPoint.size() > best->mountPoint.size()) best = std::move(mount);
+  }
+  return best;
 }
 
 bool HoldsUserData(const MountEntry& mount) {

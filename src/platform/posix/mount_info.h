@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ struct MountEntry {
   std::string fsType;
   std::string source;  // "/dev/sda1", "server:/export", "tmpfs", ...
 };
+
+// The text of /proc/self/mountinfo ("" when it cannot be read).
+std::string ReadThisMachinesMountInfo();
 
 // The lines of `text` in their order; a line with too few fields is skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
@@ -38,5 +42,18 @@ std::vector<MountEntry> SelectDriveMounts(std::vector<MountEntry> mounts,
 // so that it never touches the disk.
 DriveTable BuildDriveTable(std::string_view mountInfo, std::string_view kavoDrives,
                            const std::function<bool(const std::string&)>& isFolder);
+// The same with the folders mounted as drives (the text of the list kept in the program
+// folder, see mounted_drives.h): KAVO_DRIVES takes its letters first, then the aliases, then
+// the mounts get the letters still free.
+DriveTable BuildDriveTable(std::string_view mountInfo, std::string_view kavoDrives,
+                           std::string_view mountedDrives,
+                           const std::function<bool(const std::string&)>& isFolder);
+
+// nfs, nfs4, cifs, smb3, smbfs, ceph, fuse.sshfs, davfs.
+bool IsNetworkFileSystem(std::string_view fsType);
+
+// The visible mount whose mount point holds `hostPath` (the longest such mount point; of
+// mounts at the same point the last). Lexical: symbolic links in `hostPath` are not followed.
+std::optional<MountEntry> MountHolding(std::vector<MountEntry> mounts, std::string_view hostPath);
 
 }  // namespace kavo::platform::posix

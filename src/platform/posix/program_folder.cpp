@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
+#include "platform/posix/program_host_folder.h"
 
 namespace kavo::platform {
 
@@ -67,16 +68,16 @@ std::string DataHome() {
   return HomeFolder() + "/.local/share";
 }
 
-std::string ProgramHostFolder() {
-  if (auto home = NonEmptyEnv("KAVO_HOME")) return posix::NormaliseHostPath(*home);
-  if (auto portable = PortableFolder()) return *portable;
-  return posix::NormaliseHostPath(DataHome() + "/" + std::string(kDataFolderName));
-}
-
 }  // namespace
 
+std::string posix::ProgramHostFolder() {
+  if (auto home = NonEmptyEnv("KAVO_HOME")) return NormaliseHostPath(*home);
+  if (auto portable = PortableFolder()) return *portable;
+  return NormaliseHostPath(DataHome() + "/" + std::string(kDataFolderName));
+}
+
 std::string ProgramFolder() {
-  const std::string host = ProgramHostFolder();
+  const std::string host = posix::ProgramHostFolder();
   std::error_code ec;
   posix::MakeHostFolders(host, ec);  // a failure shows when the first record is written
   std::string logical = ToLogicalPath(host);
