@@ -80,8 +80,7 @@ void RegisterGenRunWords(GenRunTable& table) {
 
 GenRunTable& GenRunCommands() {
   static GenRunTable table;
-  static const bool builtIn = (RegisterGenRunWords(table), true);
-  (void)builtIn;
+  [[maybe_unused]] static const bool builtIn = (RegisterGenRunWords(table), true);
   return table;
 }
 

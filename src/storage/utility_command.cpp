@@ -5,7 +5,7 @@ namespace kavo {
 UtilityCommandTable& UtilityCommands() {
   static UtilityCommandTable table;
   // Built once, before the first lookup; later registrations come from other parts.
-  static const bool builtIn = [] {
+  [[maybe_unused]] static const bool builtIn = [] {
     RegisterTimeWords(table);
     RegisterPathWords(table);
     RegisterDriveWords(table);
@@ -14,7 +14,6 @@ UtilityCommandTable& UtilityCommands() {
     RegisterQuestionWords(table);
     return true;
   }();
-  (void)builtIn;
   return table;
 }
 

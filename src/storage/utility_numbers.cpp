@@ -61,7 +61,8 @@ int SmallWholeNumber(std::string_view text) {
 
 std::string NumberText(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";  // also drops the sign of -0
-  char buffer[400];                                     // room for the widest fixed-point double
+  // Room for the widest fixed-point double.
+  char buffer[400];
   const double magnitude = std::fabs(value);
   if (magnitude >= 1e15 || magnitude < 1e-4) {
     const auto end =

@@ -11,7 +11,7 @@ namespace kavo {
 namespace {
 
 void SleepFor(const UtilityContext& context, long long milliseconds) {
-  if (milliseconds < 0) milliseconds = 0;  // still one step, as a zero wait always took
+  if (milliseconds < 0) milliseconds = 0;
   static const std::function<bool()> kNeverStop = [] { return false; };
   platform::SleepYielding(std::chrono::milliseconds(milliseconds),
                           context.between ? context.between : kNeverStop);

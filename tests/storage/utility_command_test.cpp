@@ -449,6 +449,9 @@ TEST_F(UtilityWordsTest, SleepLetsTheCallerRunAndStop) {
 }
 
 TEST_F(UtilityWordsTest, PrSetsThePriorityOfTheCallingThread) {
+  if (getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) >= 19) {
+    GTEST_SKIP() << "already at the lowest priority: nothing to lower";
+  }
   // On a thread of its own: an idle priority cannot be undone without privileges.
   int before = 0;
   int after = 0;
