@@ -1,6 +1,8 @@
 #include "platform/shell.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,10 +139,15 @@ class OpenWithDesktopTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(Host(""));
-    WriteFile(script_, "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$#\" \"$@\" > '" + output_ +
+    WriteOpener(R"("$$" "$#" "$@")");
+    posix::Seams().opener = script_;
+  }
+
+  // The opener script: prints `printfArguments` (shell words), one per line.
+  void WriteOpener(const std::string& printfArguments) const {
+    WriteFile(script_, "#!/bin/sh\nprintf '%s\\n' " + printfArguments + " > '" + output_ +
                            ".part' && mv '" + output_ + ".part' '" + output_ + "'\n");
     ASSERT_EQ(chmod(script_.c_str(), 0755), 0);
-    posix::Seams().opener = script_;
   }
   void TearDown() override { posix::Seams().opener = savedOpener_; }
 
@@ -194,6 +201,38 @@ TEST_F(OpenWithDesktopTest, PathArrivesAsOneVerbatimArgument) {
   EXPECT_EQ(lines[2], host);
   EXPECT_FALSE(fs::exists(Host("x"))) << "a shell ran the command substitution";
   EXPECT_TRUE(WaitUntilReaped(std::stoi(lines[0]))) << "the opener was left a zombie";
+}
+
+// Whatever this process blocks or ignores, the opener starts clean (an inherited ignored
+// SIGPIPE, say, would change how the viewer it starts behaves), and in a session of its own.
+TEST_F(OpenWithDesktopTest, OpenerStartsWithDefaultSignalsInItsOwnSession) {
+  WriteOpener(R"sh("$$" "$(cut -d' ' -f6 /proc/$$/stat)" )sh"
+              R"sh("$(sed -n 's/^SigBlk:[[:space:]]*//p' /proc/$$/status)" )sh"
+              R"sh("$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)")sh");
+  WriteFile(Host("x.txt"), "");
+  sigset_t blocked;
+  sigset_t previousMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+  struct sigaction ignore {};
+  struct sigaction previousAction {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR2, &ignore, &previousAction);
+  std::error_code ec;
+  const bool opened = OpenWithDesktop("T:\\x.txt", ec);
+  sigaction(SIGUSR2, &previousAction, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  ASSERT_TRUE(opened) << ec.message();
+
+  const std::vector<std::string> lines = WaitForOutput();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(std::stol(lines[1]), std::stol(lines[0])) << "not the leader of its own session";
+  const unsigned long long usr1 = 1ULL << (SIGUSR1 - 1);  // bit masks as /proc shows them
+  const unsigned long long usr2 = 1ULL << (SIGUSR2 - 1);
+  EXPECT_EQ(std::stoull(lines[2], nullptr, 16) & usr1, 0u) << "SIGUSR1 still blocked";
+  EXPECT_EQ(std::stoull(lines[3], nullptr, 16) & usr2, 0u) << "SIGUSR2 still ignored";
+  EXPECT_TRUE(WaitUntilReaped(std::stoi(lines[0])));
 }
 
 TEST_F(OpenWithDesktopTest, Failures) {

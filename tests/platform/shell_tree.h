@@ -123,7 +123,8 @@ inline std::map<std::string, Node> Snapshot(const std::string& root) {
   add(root, "");
   if (!std::filesystem::is_directory(std::filesystem::symlink_status(root))) return nodes;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    add(entry.path().string(), std::filesystem::relative(entry.path(), root).string());
+    // Lexical: fs::relative would resolve a link to the file it names.
+    add(entry.path().string(), entry.path().lexically_relative(root).string());
   }
   return nodes;
 }

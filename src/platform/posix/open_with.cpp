@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,10 +50,15 @@ std::optional<pid_t> SpawnDetached(const std::vector<std::string>& args, std::er
 // The opener may run for as long as the viewer it starts: it is reaped on a thread of its
 // own so that it never stays a zombie and nobody waits for it.
 void ReapLater(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    posix::RetryOnEintr([&] { return waitpid(pid, &status, 0); });
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      posix::RetryOnEintr([&] { return waitpid(pid, &status, 0); });
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the opener is already running, and a zombie until we exit is a
+    // smaller harm than failing an open that worked.
+  }
 }
 
 }  // namespace
