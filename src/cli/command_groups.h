@@ -6,5 +6,6 @@
 namespace kavo::cli {
 
 void RegisterRecordCommands(CommandTable& table);  // record_command.cpp
+void RegisterDrivesCommands(CommandTable& table);  // drives_command.cpp
 
 }  // namespace kavo::cli

@@ -20,6 +20,7 @@ const CommandTable& Commands() {
   static const CommandTable table = [] {
     CommandTable built;
     RegisterRecordCommands(built);
+    RegisterDrivesCommands(built);
     return built;
   }();
   return table;
