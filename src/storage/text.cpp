@@ -161,8 +161,8 @@ char32_t FoldCase(char32_t c) {
   return c;
 }
 
-std::string Fold(std::string_view s) {
-  std::string out;
+void FoldInto(std::string& out, std::string_view s) {
+  out.clear();
   out.reserve(s.size());
   std::size_t pos = 0;
   while (pos < s.size()) {
@@ -179,6 +179,11 @@ std::string Fold(std::string_view s) {
       utf8::Append(out, FoldCase(c));
     }
   }
+}
+
+std::string Fold(std::string_view s) {
+  std::string out;
+  FoldInto(out, s);
   return out;
 }
 

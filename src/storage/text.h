@@ -20,6 +20,8 @@ std::string TextToUtf8(std::string_view text);
 // Greek and Cyrillic capitals become small letters; everything else is left as it is.
 char32_t FoldCase(char32_t c);
 std::string Fold(std::string_view s);  // every code point folded; invalid bytes kept as they are
+// The same into a buffer the caller reuses (hot loops fold line after line).
+void FoldInto(std::string& out, std::string_view s);
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);

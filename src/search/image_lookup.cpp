@@ -1,0 +1,191 @@
+#include "search/image_lookup.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "search/image_layout.h"
+#include "search/wildcard.h"
+#include "storage/record_lines.h"
+#include "storage/text.h"
+
+namespace kavo::search {
+
+namespace {
+
+namespace rl = record_layout;
+using record_lines::AfterPrefix;
+using record_lines::Decoded;
+using record_lines::ForEachLine;
+using record_lines::PrefixNumber;
+
+constexpr std::uint64_t kLinesBetweenStopChecks = 4096;
+constexpr std::string_view kFactsCode = "::>";
+
+struct Scan {
+  EzIO& store;
+  const std::vector<CompiledPattern>& patterns;
+  const FindOptions& options;
+  const Progress* progress;
+  std::vector<ImageMatch>& matches;
+};
+
+// The folder code prefix a line must start with: the code of `container` itself, or with
+// `inside` the prefix that every folder below it shares.
+std::string RangeCode(EzIO& store, std::string_view container, bool inside) {
+  if (container.empty()) return {};
+  std::string code = store.EncFolder(inside ? std::string(container) + "\\*" : container, 0);
+  if (inside) code.resize(code.size() - 2);  // "*>"
+  return text::Fold(code);
+}
+
+// The folder's own name: the last component of its code, after a "/" for a directory inside
+// an archive.
+std::string_view OwnName(std::string_view code) {
+  code = code.substr(0, code.find(rl::kCodeEnd));
+  const std::size_t cut = code.find_last_of("\\/");
+  return cut == std::string_view::npos ? code : code.substr(cut + 1);
+}
+
+bool IsArchiveLine(std::string_view code) {
+  code = code.substr(0, code.find(rl::kCodeEnd));
+  return code.find('/') != std::string_view::npos || text::Fold(code).ends_with(".zip");
+}
+
+bool IsContinuation(std::string_view field0) {
+  const std::size_t end = field0.find(rl::kCodeEnd);
+  return end != std::string_view::npos &&
+         field0.substr(end + 1) == image_layout::kContinuationValue;
+}
+
+std::string FolderOf(EzIO& store, std::string_view field0, bool shortPath) {
+  const std::string_view codeAndValue = AfterPrefix(field0);
+  return shortPath ? std::string(codeAndValue) : store.DecodeFolder(codeAndValue);
+}
+
+void AddMatch(Scan& scan, std::string_view field0, std::string_view file, std::uint64_t pos) {
+  scan.matches.push_back(
+      ImageMatch{FolderOf(scan.store, field0, scan.options.shortPath), std::string(file), {}, pos});
+}
+
+void MatchFolderOnly(Scan& scan, std::string_view line, std::string_view folded, std::uint64_t s) {
+  const std::string_view codeText = AfterPrefix(folded);
+  if (IsArchiveLine(codeText) || IsContinuation(folded.substr(0, folded.find('|')))) return;
+  for (const CompiledPattern& pattern : scan.patterns) {
+    if (pattern.Matches(OwnName(codeText))) {
+      AddMatch(scan, line.substr(0, line.find('|')), {}, s);
+      return;
+    }
+  }
+}
+
+// Matches every field of one line against one pattern; fields are views into `line` and
+// `folded` at the same offsets (folding keeps the length of the text it is given here).
+void MatchFields(Scan& scan, const CompiledPattern& pattern, std::string_view line,
+                 std::string_view folded, std::uint64_t s) {
+  const std::vector<std::string_view> fields = record_lines::Split(folded, rl::kEntryEnd);
+  const std::string_view field0 = line.substr(0, fields[0].size());
+  std::size_t offset = 0;
+  for (std::size_t k = 0; k + 1 < fields.size(); offset += fields[k].size() + 1, ++k) {
+    std::string_view candidate = fields[k];
+    if (!scan.options.includeValue) {
+      const std::size_t gt = candidate.rfind(rl::kNameEnd);
+      if (gt != std::string_view::npos) candidate = candidate.substr(0, gt);
+    }
+    if (!pattern.Matches(candidate)) continue;
+    if (k == 0) {
+      // The folder itself: only when its own name matches, and once, not per continuation.
+      if (IsContinuation(fields[0]) || !pattern.Matches(OwnName(AfterPrefix(fields[0])))) continue;
+      AddMatch(scan, field0, {}, s);
+    } else {
+      AddMatch(scan, field0, line.substr(offset, candidate.size()), s + k);
+    }
+  }
+}
+
+void MatchLine(Scan& scan, std::string_view line, std::string_view folded, std::uint64_t s) {
+  if (scan.options.foldersOnly) return MatchFolderOnly(scan, line, folded, s);
+  // The quick test: some part of the line up to where a name ends (or, with values, where an
+  // entry ends: a value is the last text of its entry) can match.
+  const char end = scan.options.includeValue ? rl::kEntryEnd : rl::kNameEnd;
+  for (const CompiledPattern& pattern : scan.patterns) {
+    if (pattern.MatchesSomePrefixBefore(folded, end)) {
+      MatchFields(scan, pattern, line, folded, s);
+    }
+  }
+}
+
+// One pass over the record file for the folder lines whose code starts with `range`.
+// False when stopped.
+bool ScanLines(Scan& scan, std::string_view fileText, std::string_view range) {
+  std::uint64_t s = 0;
+  std::uint64_t lines = 0;
+  bool header = true;
+  bool stopped = false;
+  std::string scratch;
+  std::string folded;
+  ForEachLine(fileText, [&](std::string_view raw, std::size_t) {
+    if (std::exchange(header, false)) return true;
+    if (++lines % kLinesBetweenStopChecks == 0 && scan.progress && scan.progress->Yield()) {
+      stopped = true;
+      return false;
+    }
+    const std::string_view line = Decoded(raw, scratch);
+    // The drive facts line is no folder of the drive: "free" must not find "::\free".
+    const bool facts = AfterPrefix(line).starts_with(kFactsCode);
+    if (!line.empty() && !facts &&
+        (range.empty() || text::StartsWithIgnoreCase(AfterPrefix(line), range))) {
+      text::FoldInto(folded, line);
+      // Folding changes the byte length of a few letters; then fields cannot be mapped back
+      // by offset, and the line is matched on its own bytes instead.
+      MatchLine(scan, line, folded.size() == line.size() ? std::string_view(folded) : line, s);
+    }
+    s += PrefixNumber(line);
+    return true;
+  });
+  return !stopped;
+}
+
+void ReadInfoLines(const std::string& recordPath, std::vector<ImageMatch>& matches) {
+  std::string infoPath = recordPath;
+  if (infoPath.ends_with(rl::kFileExtension)) infoPath.resize(infoPath.size() - 4);
+  infoPath.append(rl::kInfoFileSuffix);
+  std::error_code ec;
+  const platform::MappedFile info = platform::MappedFile::Open(infoPath, ec);
+  const std::string_view text = info.Text();
+  for (ImageMatch& match : matches) {
+    const std::uint64_t at = match.position * rl::kInfoLineBytes + rl::kInfoLinesOffset;
+    if (at + rl::kInfoTextBytes <= text.size()) match.info = text.substr(at, rl::kInfoTextBytes);
+  }
+}
+
+}  // namespace
+
+FindResult Find(EzIO& store, std::string_view container, std::string_view patterns,
+                const FindOptions& options, const Progress* progress) {
+  FindResult result;
+  if (!platform::Exists(store.DataPath())) return result;
+  std::vector<CompiledPattern> compiled;
+  for (std::string_view p : record_lines::Split(text::Fold(patterns), ';')) {
+    compiled.emplace_back(p);
+  }
+  store.SaveRecords();
+  std::error_code ec;
+  const platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec);
+  Scan scan{store, compiled, options, progress, result.matches};
+  // Folders below the container first, then the container's own line.
+  const bool finished = container.empty()
+                            ? ScanLines(scan, file.Text(), {})
+                            : ScanLines(scan, file.Text(), RangeCode(store, container, true)) &&
+                                  ScanLines(scan, file.Text(), RangeCode(store, container, false));
+  if (!finished) {
+    result.stopped = true;
+    result.matches.clear();
+    return result;
+  }
+  ReadInfoLines(store.DataPath(), result.matches);
+  result.found = !result.matches.empty();
+  return result;
+}
+
+}  // namespace kavo::search

@@ -1,0 +1,42 @@
+// Answering a name search from a stored record set (a disk image) without touching the disk
+// it describes: the folder lines under a folder are scanned, every entry name is matched
+// against the patterns, and each match gets its info line (size, date, kind) by position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/progress.h"
+#include "storage/ezio.h"
+
+namespace kavo::search {
+
+struct ImageMatch {
+  std::string path;            // the folder: its code as stored (short paths) or its decoded path
+  std::string file;            // the entry; empty when the folder itself matched
+  std::string info;            // its 45-byte info line ("" when the info file could not give it)
+  std::uint64_t position = 0;  // the info-line number
+};
+
+struct FindOptions {
+  bool foldersOnly = false;   // list folders whose own name matches, never their entries
+  bool includeValue = false;  // match "name>value" instead of the name alone
+  bool shortPath = false;     // keep folder codes undecoded (decode only what gets shown)
+};
+
+struct FindResult {
+  bool found = false;    // at least one match, and not stopped
+  bool stopped = false;  // the progress asked to stop: no matches are returned
+  std::vector<ImageMatch> matches;
+};
+
+// Searches the current record set of `store` (which may be locked) for entries below the
+// folder `container` (empty: everywhere) whose names match any of the ";"-separated
+// `patterns`, ignoring case. The matches of the folders inside `container` come first, then
+// those of `container`'s own line, each in file order. A missing record file finds nothing.
+FindResult Find(EzIO& store, std::string_view container, std::string_view patterns,
+                const FindOptions& options, const Progress* progress = nullptr);
+
+}  // namespace kavo::search

@@ -1,0 +1,140 @@
+#include "search/image_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stop_token>
+
+#include "support/scripted_prompter.h"
+#include "support/temp_home.h"
+
+namespace kavo::search {
+namespace {
+
+using testing_support::ScriptedPrompter;
+using testing_support::TempHome;
+
+// An image of a small drive. Prefixes count info lines; the info file holds one line per
+// folder and entry, named so that each match can be traced to its position.
+constexpr const char* kImage =
+    "|Docs|Music\r\n"
+    "2   :_Root_:>|boot.ini>|\r\n"      // s=0: root, boot.ini
+    "3   Docs>|a.txt>|B.Doc>|\r\n"      // s=2: Docs, a.txt, B.Doc
+    "2   1\\Old>|old.txt>|\r\n"         // s=5: Old, old.txt
+    "2   1\\a.zip>|z.txt>|\r\n"         // s=7: a.zip, z.txt
+    "2   1\\a.zip/sub>|deep.txt>|\r\n"  // s=9: sub/, deep.txt
+    "2   Music>|Song.MP3>|\r\n"         // s=11: Music, Song.MP3
+    "3   Big>|f1.txt>|f2.txt>|\r\n"     // s=13: Big, f1.txt, f2.txt
+    "2   Big>+|f3.txt>|\r\n"            // s=16: Big (copy), f3.txt
+    "0   ::>|free>1|serial>2|\r\n"
+    "\r\n";
+const char* const kInfoNames[] = {"root",     "boot.ini", "Docs",   "a.txt",  "B.Doc",    "Old",
+                                  "old.txt",  "a.zip",    "z.txt",  "sub/",   "deep.txt", "Music",
+                                  "Song.MP3", "Big",      "f1.txt", "f2.txt", "Big+",     "f3.txt"};
+
+std::string InfoText(const std::string& name) {
+  std::string line = name;
+  line.resize(45, ' ');
+  return line;
+}
+
+class ImageLookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_.WriteHostFile("Archives/HD/C.nvi", kImage);
+    std::string info = "\r\n";
+    for (const char* name : kInfoNames) info += InfoText(name) + "\r\n";
+    home_.WriteHostFile("Archives/HD/C-Info.nvi", info);
+    ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\C"));
+    store_.SetLocked(true);  // the image search reads a locked store
+  }
+
+  // "folder|file|info name" per match, in order.
+  std::vector<std::string> Rows(const FindResult& result) {
+    std::vector<std::string> rows;
+    for (const ImageMatch& m : result.matches) {
+      const std::string info = m.info.substr(0, m.info.find(' '));
+      rows.push_back(m.path + "|" + m.file + "|" + info);
+    }
+    return rows;
+  }
+
+  TempHome home_;
+  ScriptedPrompter prompter_;
+  EzIO store_{prompter_, "tester"};
+};
+
+TEST_F(ImageLookupTest, ContainerSearchesFoldersBelowFirstThenItsOwnLine) {
+  const FindResult result = Find(store_, "Docs", "*.TXT", {});
+  EXPECT_TRUE(result.found);
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{
+                              "Docs\\Old\\|old.txt|old.txt", "Docs\\a.zip\\|z.txt|z.txt",
+                              "Docs\\a.zip/sub\\|deep.txt|deep.txt", "Docs\\|a.txt|a.txt"}));
+}
+
+TEST_F(ImageLookupTest, ShortPathKeepsCodesAndCaseOfNames) {
+  const FindResult result = Find(store_, "", "*.mp3;*.doc", FindOptions{.shortPath = true});
+  EXPECT_EQ(Rows(result),
+            (std::vector<std::string>{"Docs>|B.Doc|B.Doc", "Music>|Song.MP3|Song.MP3"}));
+}
+
+TEST_F(ImageLookupTest, EveryPatternOfTheListMatchesOnItsOwn) {
+  // old.txt matches both patterns and comes twice; the folder Old matches by its own name.
+  const FindResult result = Find(store_, "Docs\\Old", "*.txt;*old*", {});
+  EXPECT_EQ(Rows(result),
+            (std::vector<std::string>{"Docs\\Old\\|old.txt|old.txt", "Docs\\Old\\||Old",
+                                      "Docs\\Old\\|old.txt|old.txt"}));
+}
+
+TEST_F(ImageLookupTest, ContinuationLinesKeepPositionsAndTheFolderOnce) {
+  const FindResult result = Find(store_, "Big", "*", {});
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"Big\\||Big", "Big\\|f1.txt|f1.txt",
+                                                    "Big\\|f2.txt|f2.txt", "Big\\|f3.txt|f3.txt"}));
+}
+
+TEST_F(ImageLookupTest, ValuesAreMatchedOnlyWhenAskedFor) {
+  EXPECT_FALSE(Find(store_, "", "*>1", {}).found);
+  // The drive facts line is never searched, whatever the options.
+  EXPECT_FALSE(Find(store_, "", "free*", FindOptions{.includeValue = true}).found);
+  store_.SetLocked(false);
+  store_.Record("Notes\\memo", "holiday plans", true);
+  EXPECT_FALSE(Find(store_, "", "*holiday*", {}).found);
+  const FindResult withValue = Find(store_, "", "*holiday*", FindOptions{.includeValue = true});
+  ASSERT_EQ(withValue.matches.size(), 1u);
+  EXPECT_EQ(withValue.matches[0].file, "memo>holiday plans");
+}
+
+TEST_F(ImageLookupTest, FoldersOnlyListsFoldersNotArchives) {
+  const FindResult result = Find(store_, "", "*", FindOptions{.foldersOnly = true});
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"||root", "Docs\\||Docs", "Docs\\Old\\||Old",
+                                                    "Music\\||Music", "Big\\||Big"}));
+}
+
+TEST_F(ImageLookupTest, StopReturnsNothing) {
+  std::stop_source stop;
+  stop.request_stop();
+  const Progress progress(stop.get_token());
+  std::string many = "|\r\n";
+  for (int i = 0; i < 20000; ++i) many += "2   f" + std::to_string(i) + ">|x.txt>|\r\n";
+  home_.WriteHostFile("Archives/HD/D.nvi", many);
+  store_.SetLocked(false);
+  ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\D"));
+  const FindResult result = Find(store_, "", "*.txt", {}, &progress);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(result.found);
+  EXPECT_TRUE(result.matches.empty());
+}
+
+TEST_F(ImageLookupTest, MissingFilesFindNothingOrLeaveInfoBlank) {
+  std::filesystem::remove(home_.HostPath() + "/Archives/HD/C-Info.nvi");
+  const FindResult noInfo = Find(store_, "Music", "*.mp3", {});
+  ASSERT_EQ(noInfo.matches.size(), 1u);
+  EXPECT_EQ(noInfo.matches[0].info, "");
+  EXPECT_EQ(noInfo.matches[0].position, 12u);
+  store_.SetLocked(false);
+  EXPECT_TRUE(store_.SetStreamAs("Archives\\HD\\Gone"));
+  EXPECT_FALSE(Find(store_, "", "*", {}).found);
+}
+
+}  // namespace
+}  // namespace kavo::search
