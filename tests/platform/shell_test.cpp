@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,38 @@ TEST_F(DeletePermanentlyTest, Refusals) {
   }
   EXPECT_TRUE(fs::exists(Host("kept.txt")));
   EXPECT_TRUE(fs::exists(folder_.Path() + "/c/keep"));
+}
+
+// A tmpfs mounted inside the tree; needs root and the right to mount, skipped elsewhere.
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(std::string at) : at_(std::move(at)) {
+    mounted_ = mount("kavo-test", at_.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+TEST_F(DeletePermanentlyTest, NeverReachesIntoAMountedFileSystem) {
+  MakeTree(Host(""), {FileItem("tree/before.txt", 1), FolderItem("tree/mnt")});
+  ScopedTmpfs tmpfs(Host("tree/mnt"));
+  if (!tmpfs.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  WriteFile(Host("tree/mnt/precious.txt"), "keep");
+  for (const char* path : {"T:\\tree", "T:\\tree\\mnt"}) {
+    SCOPED_TRACE(path);
+    std::error_code ec;
+    EXPECT_FALSE(DeletePermanently(path, ec));
+    EXPECT_EQ(ec, std::errc::device_or_resource_busy) << ec.message();
+    EXPECT_EQ(ReadFile(Host("tree/mnt/precious.txt")), "keep");
+  }
 }
 
 // The folder that holds the item stays as it is: only folders that go are opened up.

@@ -64,31 +64,54 @@ std::optional<std::vector<Entry>> ListEntries(int folderFd, std::error_code& ec)
   return std::nullopt;
 }
 
+// Removes entries of one file system. A folder on another one (a mount point inside the
+// tree) is refused, not entered: the delete must not reach into a mounted disk.
+class TreeRemover {
+ public:
+  explicit TreeRemover(dev_t device) : device_(device) {}
+  bool RemoveEntryAt(int parentFd, const Entry& entry, std::error_code& ec) const;
+
+ private:
+  int OpenFolderForEmptying(int parentFd, const char* name, std::error_code& ec) const;
+  bool RemoveFolderContents(int folderFd, std::error_code& ec) const;
+  bool IsOtherFileSystem(const struct stat& st, std::error_code& ec) const;
+
+  dev_t device_;
+};
+
+bool TreeRemover::IsOtherFileSystem(const struct stat& st, std::error_code& ec) const {
+  if (st.st_dev == device_) return false;
+  ec = std::make_error_code(std::errc::device_or_resource_busy);
+  return true;
+}
+
 // The folder `name` opened so that its entries can be removed.
-int OpenFolderForEmptying(int parentFd, const char* name, std::error_code& ec) {
+int TreeRemover::OpenFolderForEmptying(int parentFd, const char* name, std::error_code& ec) const {
+  struct stat st {};
+  if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    ec = LastError();
+    return -1;
+  }
+  if (IsOtherFileSystem(st, ec)) return -1;
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   int fd = RetryOnEintr([&] { return openat(parentFd, name, kFlags); });
   if (fd < 0 && errno == EACCES) {
     // AT_SYMLINK_NOFOLLOW: a link swapped in meanwhile must not hand its target our chmod.
-    fchmodat(parentFd, name, kOwnerAll, AT_SYMLINK_NOFOLLOW);
+    fchmodat(parentFd, name, st.st_mode | kOwnerAll, AT_SYMLINK_NOFOLLOW);
     fd = RetryOnEintr([&] { return openat(parentFd, name, kFlags); });
   }
-  if (fd < 0) {
+  if (fd < 0 || fstat(fd, &st) != 0) {
     ec = LastError();
+    CloseFd(fd);
     return -1;
   }
   // Best effort: in a folder that is not ours, group or other permissions may still do, and
   // if not, removing its first entry reports why.
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && (st.st_mode & kOwnerAll) != kOwnerAll) {
-    fchmod(fd, st.st_mode | kOwnerAll);
-  }
+  if ((st.st_mode & kOwnerAll) != kOwnerAll) fchmod(fd, st.st_mode | kOwnerAll);
   return fd;
 }
 
-bool RemoveEntryAt(int parentFd, const Entry& entry, std::error_code& ec);
-
-bool RemoveFolderContents(int folderFd, std::error_code& ec) {
+bool TreeRemover::RemoveFolderContents(int folderFd, std::error_code& ec) const {
   const std::optional<std::vector<Entry>> entries = ListEntries(folderFd, ec);
   if (!entries) return false;
   for (const Entry& entry : *entries) {
@@ -97,7 +120,7 @@ bool RemoveFolderContents(int folderFd, std::error_code& ec) {
   return true;
 }
 
-bool RemoveEntryAt(int parentFd, const Entry& entry, std::error_code& ec) {
+bool TreeRemover::RemoveEntryAt(int parentFd, const Entry& entry, std::error_code& ec) const {
   const char* name = entry.name.c_str();
   if (entry.isFolder) {
     const int fd = OpenFolderForEmptying(parentFd, name, ec);
@@ -144,12 +167,15 @@ bool RemoveHostTree(const std::string& hostPath, std::error_code& ec) {
   // O_PATH: removing a name needs the folder's write permission, not its read permission.
   const std::string parent(ParentPath(hostPath));
   const int parentFd = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (parentFd < 0) {
+  struct stat parentStatus {};
+  if (parentFd < 0 || fstat(parentFd, &parentStatus) != 0) {
     ec = LastError();
+    CloseFd(parentFd);
     return false;
   }
+  const TreeRemover remover(parentStatus.st_dev);
   const bool removed =
-      RemoveEntryAt(parentFd, {std::string(LastName(hostPath)), S_ISDIR(st->st_mode)}, ec);
+      remover.RemoveEntryAt(parentFd, {std::string(LastName(hostPath)), S_ISDIR(st->st_mode)}, ec);
   CloseFd(parentFd);
   return removed;
 }

@@ -27,7 +27,8 @@ std::optional<struct stat> LinkStatus(const std::string& hostPath, std::error_co
 
 // Deletes a file, a link (never what it points at) or a folder tree. Folders inside it that
 // their owner may not read, enter or write are opened up first, as they are about to go.
-// Stops at the first failure.
+// Another file system mounted inside the tree is never entered: the delete stops there with
+// std::errc::device_or_resource_busy. Stops at the first failure.
 bool RemoveHostTree(const std::string& hostPath, std::error_code& ec);
 
 // Copies the regular file `from` to the new file `to` through a hidden temp file beside
