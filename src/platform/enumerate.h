@@ -19,6 +19,9 @@ struct FolderEntry {
   std::uint32_t attributes = 0;  // Attribute bits; a symbolic link has kAttrReparsePoint
   std::uint64_t size = 0;        // 0 for folders
   FileTime modified{};           // last write
+  // A folder where another file system is mounted: a drive is one file system, so walks of
+  // it do not enter here.
+  bool otherFileSystem = false;
 };
 
 enum class ListResult {

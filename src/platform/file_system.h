@@ -84,6 +84,9 @@ bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& 
 
 // Refuses to replace an existing `to` (std::errc::file_exists), as on Windows.
 bool RenameFile(std::string_view from, std::string_view to, std::error_code& ec);
+// Renames a file over an existing `to` in one step (both on one drive): readers see the old
+// file or the new one, never neither. For putting a finished file in place.
+bool RenameReplacing(std::string_view from, std::string_view to, std::error_code& ec);
 bool RemoveFile(std::string_view path, std::error_code& ec);
 bool CreateFolder(std::string_view path, std::error_code& ec);  // with missing parents
 

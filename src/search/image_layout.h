@@ -17,7 +17,7 @@ using record_layout::kInfoLinesOffset;
 using record_layout::kInfoTextBytes;
 
 // Info line columns, as byte offsets into the 45-byte text.
-constexpr std::size_t kSizeColumn = 0;  // size in bytes, decimal, from the first column
+constexpr std::size_t kSizeColumn = 0;   // size in bytes, decimal, from the first column
 constexpr std::size_t kDateColumn = 11;  // date-time text
 constexpr std::size_t kDateChars = 19;   // YYYY-MM-DD HH:MM:SS, local time
 constexpr std::size_t kKindColumn = 33;  // kind marker
@@ -38,7 +38,7 @@ constexpr char kKindZipEntry = '^';
 // and the folder value kContinuationValue, so that every line's prefix stays within 4 digits
 // and info positions keep adding up.
 constexpr std::uint64_t kMaxLineCount = 9999;
-constexpr std::string_view kContinuationValue = "+";
+using record_layout::kContinuationValue;
 
 // The drive facts line: folder "::" (code "::>") with these records, written in this order.
 constexpr std::string_view kFactsFolder = "::";

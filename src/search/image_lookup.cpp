@@ -22,9 +22,19 @@ using record_lines::PrefixNumber;
 constexpr std::uint64_t kLinesBetweenStopChecks = 4096;
 constexpr std::string_view kFactsCode = "::>";
 
+// A pattern, and the quick test that rules lines out before they are split: some part of the
+// line followed by the end of a name must match. The quick form always starts with "*", as
+// an entry can start anywhere in its line.
+struct LinePattern {
+  CompiledPattern field;
+  CompiledPattern quick;
+  explicit LinePattern(std::string_view p)
+      : field(p), quick(p.starts_with('*') ? std::string(p) : "*" + std::string(p)) {}
+};
+
 struct Scan {
   EzIO& store;
-  const std::vector<CompiledPattern>& patterns;
+  const std::vector<LinePattern>& patterns;
   const FindOptions& options;
   const Progress* progress;
   std::vector<ImageMatch>& matches;
@@ -71,8 +81,8 @@ void AddMatch(Scan& scan, std::string_view field0, std::string_view file, std::u
 void MatchFolderOnly(Scan& scan, std::string_view line, std::string_view folded, std::uint64_t s) {
   const std::string_view codeText = AfterPrefix(folded);
   if (IsArchiveLine(codeText) || IsContinuation(folded.substr(0, folded.find('|')))) return;
-  for (const CompiledPattern& pattern : scan.patterns) {
-    if (pattern.Matches(OwnName(codeText))) {
+  for (const LinePattern& pattern : scan.patterns) {
+    if (pattern.field.Matches(OwnName(codeText))) {
       AddMatch(scan, line.substr(0, line.find('|')), {}, s);
       return;
     }
@@ -108,9 +118,9 @@ void MatchLine(Scan& scan, std::string_view line, std::string_view folded, std::
   // The quick test: some part of the line up to where a name ends (or, with values, where an
   // entry ends: a value is the last text of its entry) can match.
   const char end = scan.options.includeValue ? rl::kEntryEnd : rl::kNameEnd;
-  for (const CompiledPattern& pattern : scan.patterns) {
-    if (pattern.MatchesSomePrefixBefore(folded, end)) {
-      MatchFields(scan, pattern, line, folded, s);
+  for (const LinePattern& pattern : scan.patterns) {
+    if (pattern.quick.MatchesSomePrefixBefore(folded, end)) {
+      MatchFields(scan, pattern.field, line, folded, s);
     }
   }
 }
@@ -165,7 +175,7 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
                 const FindOptions& options, const Progress* progress) {
   FindResult result;
   if (!platform::Exists(store.DataPath())) return result;
-  std::vector<CompiledPattern> compiled;
+  std::vector<LinePattern> compiled;
   for (std::string_view p : record_lines::Split(text::Fold(patterns), ';')) {
     compiled.emplace_back(p);
   }

@@ -118,30 +118,46 @@ struct FoundLine {
   std::uint64_t before = 0;    // sum of the prefixes of the lines above it
 };
 
+// Adds the entries of one line (from field `firstField` on) with their info positions.
+void AddLineFields(std::string_view line, std::size_t firstField, std::uint64_t sum,
+                   FolderListing& out) {
+  std::vector<std::string_view> fields = record_lines::Split(line, '|');
+  fields.pop_back();  // the empty text after the final "|"
+  for (std::size_t k = firstField; k < fields.size(); ++k) {
+    const std::size_t gt = fields[k].find(rl::kNameEnd);
+    out.List.emplace_back(fields[k].substr(0, gt));
+    out.Value.push_back(gt == std::string_view::npos ? std::string()
+                                                     : EzIO::Unescape(fields[k].substr(gt + 1)));
+    out.FVal.push_back(std::to_string(sum + k));
+  }
+}
+
+bool IsContinuationOf(std::string_view line, std::string_view code) {
+  const std::string_view rest = AfterPrefix(line);
+  return LineHasCode(line, code) &&
+         rest.substr(code.size()).starts_with(std::string(rl::kContinuationValue) + "|");
+}
+
+// Finds the folder line of `code` and lists its entries, with those of the continuation lines
+// that follow it.
 std::optional<FoundLine> FindListedFolder(std::string_view fileText, std::string_view code,
                                           FolderListing& out) {
   std::optional<FoundLine> found;
   std::uint64_t sum = 0;
   ForEachFolderLine(fileText, [&](std::string_view line, std::size_t offset) {
-    if (!LineHasCode(line, code)) {
-      sum += PrefixNumber(line);
-      return true;
+    const bool first = !found && LineHasCode(line, code);
+    if (found && !IsContinuationOf(line, code)) return false;
+    if (first || found) {
+      if (first) found = FoundLine{offset, 0, 0};
+      AddLineFields(line, first ? 0 : 1, sum, out);
+      const std::size_t end = fileText.find('\n', offset);
+      found->nextOffset = end == std::string_view::npos ? fileText.size() : end + 1;
     }
-    const std::size_t end = fileText.find('\n', offset);
-    found = FoundLine{offset, end == std::string_view::npos ? fileText.size() : end + 1, sum};
-    std::vector<std::string_view> fields = record_lines::Split(line, '|');
-    fields.pop_back();  // the empty text after the final "|"
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      const std::size_t gt = fields[k].find(rl::kNameEnd);
-      out.List.emplace_back(fields[k].substr(0, gt));
-      out.Value.push_back(gt == std::string_view::npos ? std::string()
-                                                       : EzIO::Unescape(fields[k].substr(gt + 1)));
-      out.FVal.push_back(std::to_string(sum + k));
-    }
-    out.entries = fields.empty() ? 0 : fields.size() - 1;
-    found->before = sum + PrefixNumber(line);
-    return false;
+    sum += PrefixNumber(line);
+    if (found) found->before = sum;
+    return true;
   });
+  if (found) out.entries = out.List.size() - 1;
   return found;
 }
 

@@ -22,6 +22,10 @@ constexpr char kNameEnd = '>';
 constexpr char kFolderSeparator = '\\';
 static_assert(kBlankPrefix.size() == kPrefixChars);
 
+// A folder with more entries than one line's prefix can count goes on over continuation lines
+// right after it: the same code with this folder value.
+constexpr std::string_view kContinuationValue = "+";
+
 // Escapes inside stored values. The first two are the historical ones; the lone CR and lone LF
 // escapes are ours, so that no value can split a line.
 constexpr std::string_view kPipeEscape = "{#\u00A6\\}";

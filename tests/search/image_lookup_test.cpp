@@ -72,6 +72,12 @@ TEST_F(ImageLookupTest, ContainerSearchesFoldersBelowFirstThenItsOwnLine) {
                               "Docs\\a.zip/sub\\|deep.txt|deep.txt", "Docs\\|a.txt|a.txt"}));
 }
 
+TEST_F(ImageLookupTest, PatternsWithoutALeadingStarFindWholeNames) {
+  const FindResult result = Find(store_, "", "old.txt;b.*", {});
+  EXPECT_EQ(Rows(result),
+            (std::vector<std::string>{"Docs\\|B.Doc|B.Doc", "Docs\\Old\\|old.txt|old.txt"}));
+}
+
 TEST_F(ImageLookupTest, ShortPathKeepsCodesAndCaseOfNames) {
   const FindResult result = Find(store_, "", "*.mp3;*.doc", FindOptions{.shortPath = true});
   EXPECT_EQ(Rows(result),

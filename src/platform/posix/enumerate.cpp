@@ -104,7 +104,7 @@ std::uint32_t LinkAttributes(int dirFd, const char* hostName) {
 }
 
 // Fills `entry` from the entry `d`; false when it vanished since the folder was read.
-bool FillEntry(int dirFd, const dirent& d, FolderEntry& entry) {
+bool FillEntry(int dirFd, dev_t folderDevice, const dirent& d, FolderEntry& entry) {
   const std::string_view hostName(d.d_name);
   struct stat st {};
   if (fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -113,6 +113,7 @@ bool FillEntry(int dirFd, const dirent& d, FolderEntry& entry) {
     entry.attributes = AttributesFromType(d.d_type, hostName);
     entry.size = 0;
     entry.modified = {};
+    entry.otherFileSystem = false;
     return true;
   }
   entry.name = HostNameToLogical(hostName);
@@ -120,6 +121,7 @@ bool FillEntry(int dirFd, const dirent& d, FolderEntry& entry) {
   if (S_ISLNK(st.st_mode)) entry.attributes |= LinkAttributes(dirFd, d.d_name);
   entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   entry.modified = posix::ToFileTime(st.st_mtim);
+  entry.otherFileSystem = S_ISDIR(st.st_mode) && st.st_dev != folderDevice;
   return true;
 }
 
@@ -128,6 +130,8 @@ bool FillEntry(int dirFd, const dirent& d, FolderEntry& entry) {
 template <typename Sink>
 ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
   const int dirFd = dirfd(stream);
+  struct stat folder {};
+  const dev_t folderDevice = fstat(dirFd, &folder) == 0 ? folder.st_dev : 0;
   FolderEntry entry;
   for (;;) {
     errno = 0;
@@ -137,7 +141,7 @@ ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
       ec = LastError();
       return ListResult::kFailed;
     }
-    if (IsDotOrDotDot(d->d_name) || !FillEntry(dirFd, *d, entry)) continue;
+    if (IsDotOrDotDot(d->d_name) || !FillEntry(dirFd, folderDevice, *d, entry)) continue;
     if (!sink(entry)) return ListResult::kStopped;
   }
 }

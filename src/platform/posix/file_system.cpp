@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,16 @@ bool RenameFile(std::string_view from, std::string_view to, std::error_code& ec)
   const std::optional<std::string> hostTo = posix::MapToHost(to, ec);
   if (!hostFrom || !hostTo) return false;
   return posix::RenameNoReplace(*hostFrom, *hostTo, ec);
+}
+
+bool RenameReplacing(std::string_view from, std::string_view to, std::error_code& ec) {
+  ec.clear();
+  const std::optional<std::string> hostFrom = posix::MapToHost(from, ec);
+  const std::optional<std::string> hostTo = posix::MapToHost(to, ec);
+  if (!hostFrom || !hostTo) return false;
+  if (rename(hostFrom->c_str(), hostTo->c_str()) == 0) return true;
+  ec = LastError();
+  return false;
 }
 
 bool RemoveFile(std::string_view path, std::error_code& ec) {

@@ -1,0 +1,174 @@
+#include "search/image_builder.h"
+
+#include <cctype>
+
+#include "platform/drive_facts.h"
+#include "platform/process.h"
+#include "search/image_layout.h"
+#include "storage/record_layout.h"
+
+namespace kavo::search {
+
+namespace il = image_layout;
+namespace rl = record_layout;
+
+namespace {
+
+constexpr std::chrono::milliseconds kSlowFolderDeadline{2000};
+constexpr std::string_view kLabelQuestion = "How do you want to label this new image?";
+constexpr std::string_view kLabelTitle = "Snapshot completed";
+constexpr std::string_view kOverwriteQuestion =
+    "This image already exists, do you want to overwrite it?";
+
+// Makes the Temp files: an emptied record set selected in `zio`, and info and preview files
+// holding one CR LF each.
+bool StartTempFiles(EzIO& zio, const ImageFiles& temp, AppendFile& records, AppendFile& info) {
+  std::error_code ec;
+  zio.SetStreamAs(il::kTempImage, kStreamCreate | kStreamClear);
+  for (const std::string& path : {temp.Info(), temp.Preview()}) {
+    if (!platform::ReplaceFile(path, rl::kCrLf, ec)) return false;
+  }
+  return records.Open(temp.Record(), ec) && info.Open(temp.Info(), ec);
+}
+
+void RecordFacts(EzIO& zio, const platform::DriveFacts& facts) {
+  zio.Record(il::kFactSerial, std::to_string(facts.serial));
+  zio.Record(il::kFactType, platform::KindCode(facts.kind));
+  zio.Record(il::kFactFileSystem, facts.fileSystem);
+  zio.Record(il::kFactSize, std::to_string(facts.totalBytes));
+  zio.Record(il::kFactFree, std::to_string(facts.freeBytes));
+}
+
+// The folder lines were appended to the Temp record file; the store puts the dictionary it
+// gathered in front of them, then the drive's facts line.
+void FinishTempRecordSet(EzIO& zio, const ImageFiles& temp, const platform::DriveFacts& facts) {
+  std::error_code ec;
+  zio.SetData(std::string(rl::kCrLf) + platform::ReadWholeFile(temp.Record(), ec));
+  zio.SaveRecords(il::kTempImage, true);
+  RecordFacts(zio, facts);
+  zio.SaveRecords(il::kTempImage, false);
+}
+
+// The label of an image of a drive that is not fixed, asked until it names a new image or
+// the person agrees to overwrite; nothing when cancelled.
+std::optional<std::string> AskLabel(Prompter& prompter, const std::string& kindFolder,
+                                    const std::string& volumeName,
+                                    const std::optional<std::string>& given) {
+  for (;;) {
+    std::string label;
+    if (given) {
+      label = *given;
+    } else {
+      std::optional<std::string> answer =
+          prompter.Input({std::string(kLabelQuestion), std::string(kLabelTitle), volumeName});
+      if (!answer) return std::nullopt;
+      label = *answer;
+    }
+    if (label.empty()) return std::nullopt;
+    const std::string name = kindFolder + "\\" + label;
+    if (!platform::Exists(ImageFiles::Named(name).Record())) return name;
+    const MsgAnswer overwrite = prompter.Show(
+        {std::string(kOverwriteQuestion), "", MsgIcon::kQuestion, MsgButtons::kYesNo});
+    if (overwrite == MsgAnswer::kYes) return name;
+    if (given) return std::nullopt;  // a label given up front is not asked for again
+  }
+}
+
+class Build {
+ public:
+  Build(EzIO& zio, UtilityContext& context, const ImageBuildOptions& options, Progress& progress)
+      : zio_(zio), context_(context), options_(options), progress_(progress) {}
+
+  ImageBuildResult Run(char letter);
+
+ private:
+  ImageBuildResult Finish(const platform::DriveFacts& facts);
+  ImageBuildResult Failed(std::string why) {
+    result_.outcome = ImageBuildOutcome::kFailed;
+    result_.error = std::move(why);
+    return result_;
+  }
+
+  EzIO& zio_;
+  UtilityContext& context_;
+  const ImageBuildOptions& options_;
+  Progress& progress_;
+  ImageFiles temp_ = ImageFiles::Named(il::kTempImage);
+  ImageBuildResult result_;
+};
+
+ImageBuildResult Build::Run(char letter) {
+  const std::string drive{letter, ':'};
+  AppendFile records;
+  AppendFile info;
+  if (!StartTempFiles(zio_, temp_, records, info)) return Failed("cannot write " + temp_.base);
+  progress_.SetStatus("Refreshing Image for " + drive);
+  platform::SetPriority(platform::kPriorityClassIdle, platform::kThreadPriorityIdle);
+  // Opening a folder of a drive that may sleep (removable, network) gets a deadline.
+  const bool fixed =
+      platform::DriveKindValue(drive) == static_cast<int>(platform::DriveKind::kFixed);
+  ImageWalk walk(zio_, context_, progress_, records, info,
+                 fixed ? platform::kNoDeadline : kSlowFolderDeadline);
+  std::error_code ec;
+  const auto rootStatus = platform::Status(drive + "\\", ec);
+  walk.ListFile(drive + "\\", rootStatus ? rootStatus->modified : platform::FileTime{});
+  platform::SetPriority(platform::kPriorityClassNormal, platform::kThreadPriorityNormal);
+  result_.counters = walk.Counters();
+  const bool written = records.Close() && info.Close();
+
+  const std::optional<platform::DriveFacts> facts = platform::ReadDriveFacts(letter);
+  if (!facts || !facts->ready) {
+    context_.prompter.Show(
+        {"Drive " + drive + "\\ is not ready.", "", MsgIcon::kWarning, MsgButtons::kOk});
+    result_.outcome = ImageBuildOutcome::kNotReady;
+  } else if (progress_.Yield()) {
+    result_.outcome = ImageBuildOutcome::kStopped;
+  } else if (!written) {
+    Failed("cannot write " + temp_.base);
+  } else {
+    Finish(*facts);
+  }
+  zio_.SetStreamAs({}, kStreamCreate);
+  if (platform::Exists(temp_.Record())) DeleteImage(temp_);  // stopped, cancelled, or failed
+  return result_;
+}
+
+ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
+  FinishTempRecordSet(zio_, temp_, facts);
+  const std::string kindCode(platform::KindCode(facts.kind));
+  const std::string kindFolder = std::string(il::kArchivesFolder) + "\\" + kindCode;
+  std::error_code ec;
+  platform::CreateFolder(ImageFiles::Named(kindFolder).base, ec);
+  std::string name = kindFolder + "\\" + std::string(1, facts.letter);
+  if (facts.kind != platform::DriveKind::kFixed) {
+    const std::optional<std::string> labelled =
+        AskLabel(context_.prompter, kindFolder, facts.volumeName, options_.label);
+    if (!labelled) {
+      result_.outcome = ImageBuildOutcome::kCancelled;
+      return result_;
+    }
+    name = *labelled;
+    // Forget any cached copy of the old image before its files are replaced.
+    zio_.SetStreamAs(name, kStreamClear);
+    zio_.SetStreamAs({}, 0);
+  }
+  if (!MoveImage(temp_, ImageFiles::Named(name), ec)) return Failed(ec.message());
+  result_.outcome = ImageBuildOutcome::kDone;
+  result_.imageName = name;
+  return result_;
+}
+
+}  // namespace
+
+ImageBuildResult BuildImage(EzIO& zio, UtilityContext& context, std::string_view place,
+                            const ImageBuildOptions& options, Progress& progress) {
+  if (place.size() < 2 || place[1] != ':' || !platform::ReadDriveFacts(place[0])) {
+    ImageBuildResult result;
+    result.error = "'" + std::string(place) + "' is on no drive";
+    return result;
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(place[0])));
+  return Build(zio, context, options, progress).Run(letter);
+}
+
+}  // namespace kavo::search

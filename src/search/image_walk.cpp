@@ -1,0 +1,142 @@
+#include "search/image_walk.h"
+
+#include "search/image_layout.h"
+#include "search/zip_directory.h"
+#include "storage/record_layout.h"
+#include "storage/text.h"
+
+namespace kavo::search {
+
+namespace il = image_layout;
+namespace rl = record_layout;
+
+namespace {
+
+constexpr std::string_view kZipExtension = ".zip";
+
+bool IsZipName(std::string_view name) {
+  return name.size() >= kZipExtension.size() &&
+         text::EqualsIgnoreCase(name.substr(name.size() - kZipExtension.size()), kZipExtension);
+}
+
+bool IsWalkableFolder(const platform::FolderEntry& entry) {
+  // Links are listed, never followed; another file system is another drive.
+  return (entry.attributes & platform::kAttrDirectory) != 0 &&
+         (entry.attributes & platform::kAttrReparsePoint) == 0 && !entry.otherFileSystem;
+}
+
+std::string DateText(platform::FileTime time) {
+  return time == platform::FileTime{} ? std::string() : platform::LocalDateTimeText(time);
+}
+
+}  // namespace
+
+std::string ListedText(const ImageCounters& counters) {
+  return "Listed: " + std::to_string(counters.filesListed) + " files(" +
+         std::to_string(counters.zipEntries) + " compressed) & " +
+         std::to_string(counters.folders) + " folders";
+}
+
+struct ImageWalk::FolderContents {
+  std::string ownInfo;
+  std::vector<std::string> fileNames;
+  std::vector<std::string> fileInfo;
+  std::vector<std::string> zipNames;
+  std::vector<std::string> zipInfo;
+  std::string zipLines;  // the archives' lines, each starting with CR LF
+  std::vector<std::string> zipEntryInfo;
+  std::vector<std::pair<std::string, platform::FileTime>> subFolders;
+};
+
+std::uint64_t ImageWalk::ListFile(const std::string& folder, platform::FileTime folderTime) {
+  if (progress_.Yield()) return 0;
+  std::error_code ec;
+  if (platform::ListFolder(folder, entries_, folderDeadline_, ec) != platform::ListResult::kOk) {
+    return 0;  // an unreadable folder contributes nothing
+  }
+  FolderContents contents;
+  std::uint64_t folderBytes = 0;
+  for (const platform::FolderEntry& entry : entries_) {
+    if (IsWalkableFolder(entry)) {
+      contents.subFolders.emplace_back(entry.name, entry.modified);
+      continue;
+    }
+    folderBytes += entry.size;
+    const std::string size = std::to_string(entry.size);
+    if (IsZipName(entry.name)) {
+      contents.zipNames.push_back(entry.name);
+      contents.zipInfo.push_back(
+          il::InfoLine(size, DateText(entry.modified), il::kKindZip, entry.name));
+    } else {
+      contents.fileNames.push_back(entry.name);
+      contents.fileInfo.push_back(
+          il::InfoLine(size, DateText(entry.modified), il::kKindFile, entry.name));
+    }
+  }
+  // The folder's own line: the total of its own files' sizes (what its size column can
+  // meaningfully hold), its date, and whether it has sub-folders.
+  contents.ownInfo = il::InfoLine(
+      std::to_string(folderBytes), DateText(folderTime),
+      contents.subFolders.empty() ? il::kKindFolder : il::kKindFolderWithSubfolders, {});
+  ReadArchives(folder, contents);
+  EmitFolder(folder, contents);
+  counters_.totalBytes += folderBytes;
+  std::uint64_t total = folderBytes;
+  for (const auto& [name, time] : contents.subFolders) {
+    if (progress_.Yield()) break;
+    total += ListFile(folder + name + "\\", time);
+  }
+  return total;
+}
+
+void ImageWalk::ReadArchives(const std::string& folder, FolderContents& contents) {
+  for (std::size_t i = 0; i < contents.zipNames.size() && !progress_.Yield(); ++i) {
+    std::string code = zio_.EncFolder(folder + contents.zipNames[i], 1);
+    code.pop_back();  // the archive is a folder without its final ">"
+    const ZipDirectory zip = ReadZipDirectory(folder + contents.zipNames[i],
+                                              ZipDirectoryRequest{code, contents.zipInfo[i]},
+                                              counters_.zipEntries, &progress_);
+    if (zip.error) {
+      ListDamagedItem(context_, folder, contents.zipNames[i], ErrorNumber(zip.error));
+    }
+    contents.zipLines += zip.lines;
+    contents.zipEntryInfo.push_back(contents.zipInfo[i]);
+    contents.zipEntryInfo.insert(contents.zipEntryInfo.end(), zip.infoLines.begin(),
+                                 zip.infoLines.end());
+  }
+}
+
+// One folder line, or, past the 4-digit count, a line followed by continuation lines that
+// each begin with a copy of the folder's own info line.
+void ImageWalk::EmitFolder(const std::string& folder, const FolderContents& contents) {
+  const std::string code = zio_.EncFolder(folder, 1);
+  const std::size_t perLine = il::kMaxLineCount - 1;
+  std::string lines;
+  std::size_t next = 0;
+  do {
+    const std::size_t count = std::min(perLine, contents.fileNames.size() - next);
+    if (next > 0) lines.append(rl::kCrLf);
+    lines.append(il::PrefixText(count + 1)).append(code);
+    if (next > 0) lines.append(il::kContinuationValue);
+    lines.push_back(rl::kEntryEnd);
+    info_.Append(contents.ownInfo);
+    info_.Append(rl::kCrLf);
+    for (std::size_t i = next; i < next + count; ++i) {
+      lines.append(contents.fileNames[i]).append(">|");
+      info_.Append(contents.fileInfo[i]);
+      info_.Append(rl::kCrLf);
+    }
+    counters_.filesListed += count + 1;
+    next += count;
+  } while (next < contents.fileNames.size());
+  for (const std::string& line : contents.zipEntryInfo) {
+    info_.Append(line);
+    info_.Append(rl::kCrLf);
+  }
+  lines.append(contents.zipLines).append(rl::kCrLf);
+  records_.Append(lines);
+  ++counters_.folders;
+  progress_.AddDone(contents.fileNames.size() + contents.zipNames.size() + 1);
+}
+
+}  // namespace kavo::search

@@ -1,0 +1,207 @@
+#include "search/image_builder.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stop_token>
+
+#include "platform/platform_env.h"
+#include "search/image_lookup.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_home.h"
+
+namespace kavo::search {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing_env::ScopedDrives;
+using platform::testing_env::ScopedEnv;
+using platform::testing_env::TempFolder;
+using testing_support::ScriptedPrompter;
+using testing_support::TempHome;
+
+constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
+constexpr const char* kDate = "2023-11-14 22:13:20";
+// An archive with no entries: only its end record.
+const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file and folder under `root` (deepest first, the root last) gets the same time.
+void SetTimes(const fs::path& root) {
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
+  paths.push_back(root);
+  for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+    const utimbuf times{kTime, kTime};
+    utime(it->c_str(), &times);
+  }
+}
+
+std::string Info(const std::string& size, char kind, const std::string& name) {
+  std::string line(45, ' ');
+  line.replace(0, size.size(), size);
+  line.replace(11, 19, kDate);
+  line[33] = kind;
+  line.replace(34, std::min<std::size_t>(name.size(), 11), name.substr(0, 11));
+  return line + "\r\n";
+}
+
+class ImageBuilderTest : public ::testing::Test {
+ protected:
+  ImageBuilderTest()
+      : tz_("TZ", "UTC0"),
+        drives_("D:=" + drive_.Path() + ":HD;E:=" + stick_.Path() + ":RM;N:=" + drive_.Path() +
+                "/missing:HD") {
+    tzset();
+  }
+  ~ImageBuilderTest() override { tzset(); }
+
+  void MakeDrive() {
+    WriteFile(fs::path(drive_.Path()) / "a.txt", "abc");
+    WriteFile(fs::path(drive_.Path()) / "b.zip", kEmptyZip);
+    fs::create_directories(fs::path(drive_.Path()) / "e");
+    WriteFile(fs::path(drive_.Path()) / "s" / "c.txt", "");
+    SetTimes(drive_.Path());
+  }
+
+  ImageBuildResult BuildD(Progress& progress, const ImageBuildOptions& options = {}) {
+    return BuildImage(zio_, context_, "D:\\", options, progress);
+  }
+
+  // The record file without its drive facts line, whose free space changes with the disk.
+  std::string RecordWithoutFacts(const std::string& relative) {
+    std::string text = home_.ReadHostFile(relative);
+    const std::size_t facts = text.find("    ::>|");
+    if (facts != std::string::npos) text.erase(facts, text.find("\r\n", facts) + 2 - facts);
+    return text;
+  }
+
+  ScopedEnv tz_;
+  TempFolder drive_;
+  TempFolder stick_;
+  ScopedDrives drives_;
+  TempHome home_;
+  ScriptedPrompter prompter_;
+  UtilityContext context_{prompter_};
+  EzIO zio_{prompter_, "tester"};
+  Progress progress_;
+};
+
+TEST_F(ImageBuilderTest, ImageOfAFixtureDriveIsByteExact) {
+  MakeDrive();
+  const ImageBuildResult result = BuildD(progress_);
+  ASSERT_EQ(result.outcome, ImageBuildOutcome::kDone) << result.error;
+  EXPECT_EQ(result.imageName, "Archives\\HD\\D");
+  EXPECT_EQ(ListedText(result.counters), "Listed: 5 files(0 compressed) & 3 folders");
+  EXPECT_EQ(RecordWithoutFacts("Archives/HD/D.nvi"),
+            "\r\n"
+            "\r\n\r\n"
+            "2   :_Root_:>|a.txt>|\r\n"
+            "1   b.zip>|\r\n"
+            "1   e>|\r\n"
+            "2   s>|c.txt>|\r\n"
+            "\r\n");
+  EXPECT_EQ(home_.ReadHostFile("Archives/HD/D-Info.nvi"),
+            "\r\n" + Info("25", '#', "") + Info("3", '.', "a.txt") + Info("22", '+', "b.zip") +
+                Info("0", '_', "") + Info("0", '_', "") + Info("0", '.', "c.txt"));
+  const std::string record = home_.ReadHostFile("Archives/HD/D.nvi");
+  EXPECT_NE(record.find("|type>HD|serial>"), std::string::npos) << record;
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp.nvi"));
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp-Info.nvi"));
+  EXPECT_EQ(zio_.RecName(), "tester's settings");
+
+  // The image answers searches.
+  EzIO sio(prompter_, "tester");
+  ASSERT_FALSE(sio.SetStreamAs("Archives\\HD\\D"));
+  const FindResult found = Find(sio, "", "*.txt", {});
+  ASSERT_EQ(found.matches.size(), 2u);
+  EXPECT_EQ(found.matches[1].info, Info("0", '.', "c.txt").substr(0, 45));
+}
+
+TEST_F(ImageBuilderTest, StoppedRefreshLeavesThePreviousImageUntouched) {
+  MakeDrive();
+  ASSERT_EQ(BuildD(progress_).outcome, ImageBuildOutcome::kDone);
+  const std::string before = home_.ReadHostFile("Archives/HD/D.nvi");
+  const std::string infoBefore = home_.ReadHostFile("Archives/HD/D-Info.nvi");
+  WriteFile(fs::path(drive_.Path()) / "new.txt", "new");
+  std::stop_source stop;
+  stop.request_stop();
+  Progress stopped(stop.get_token());
+  EXPECT_EQ(BuildD(stopped).outcome, ImageBuildOutcome::kStopped);
+  EXPECT_EQ(home_.ReadHostFile("Archives/HD/D.nvi"), before);
+  EXPECT_EQ(home_.ReadHostFile("Archives/HD/D-Info.nvi"), infoBefore);
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp.nvi"));
+}
+
+TEST_F(ImageBuilderTest, DriveThatIsNotReadyStoresNothing) {
+  const ImageBuildResult result = BuildImage(zio_, context_, "N:\\", {}, progress_);
+  EXPECT_EQ(result.outcome, ImageBuildOutcome::kNotReady);
+  ASSERT_EQ(prompter_.shown.size(), 1u);
+  EXPECT_EQ(prompter_.shown[0].text, "Drive N:\\ is not ready.");
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Archives/HD/N.nvi"));
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp.nvi"));
+  EXPECT_EQ(BuildImage(zio_, context_, "Q:\\", {}, progress_).outcome, ImageBuildOutcome::kFailed);
+}
+
+TEST_F(ImageBuilderTest, ImagesOfOtherDrivesAreLabelled) {
+  WriteFile(fs::path(stick_.Path()) / "song.mp3", "x");
+  prompter_.inputs = {std::string("Holiday")};
+  ImageBuildResult result = BuildImage(zio_, context_, "E:", {}, progress_);
+  ASSERT_EQ(result.outcome, ImageBuildOutcome::kDone) << result.error;
+  EXPECT_EQ(result.imageName, "Archives\\RM\\Holiday");
+  ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_EQ(prompter_.asked[0].prompt, "How do you want to label this new image?");
+  EXPECT_EQ(prompter_.asked[0].title, "Snapshot completed");
+  EXPECT_EQ(prompter_.asked[0].initial, fs::path(stick_.Path()).filename().string());
+
+  // The same label again: No asks for another one; an empty answer cancels.
+  prompter_.inputs = {std::string("Holiday"), std::string("")};
+  prompter_.answers = {MsgAnswer::kNo};
+  result = BuildImage(zio_, context_, "E:", {}, progress_);
+  EXPECT_EQ(result.outcome, ImageBuildOutcome::kCancelled);
+  EXPECT_EQ(prompter_.shown.back().text, "This image already exists, do you want to overwrite it?");
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp.nvi"));
+
+  result = BuildImage(zio_, context_, "E:", ImageBuildOptions{.label = "Given"}, progress_);
+  EXPECT_EQ(result.imageName, "Archives\\RM\\Given");
+}
+
+TEST_F(ImageBuilderTest, HugeFolderIsStoredWholeOnContinuationLines) {
+  const int files = 10000;
+  for (int i = 0; i < files; ++i) {
+    WriteFile(fs::path(drive_.Path()) / "big" / ("f" + std::to_string(100000 + i)), "");
+  }
+  WriteFile(fs::path(drive_.Path()) / "big" / "sub" / "last.txt", "");
+  ASSERT_EQ(BuildD(progress_).outcome, ImageBuildOutcome::kDone);
+  const std::string record = home_.ReadHostFile("Archives/HD/D.nvi");
+  EXPECT_NE(record.find("\r\n9999big>|f100000>|"), std::string::npos);
+  EXPECT_NE(record.find("\r\n3   big>+|f109998>|f109999>|\r\n"), std::string::npos);
+
+  EzIO sio(prompter_, "tester");
+  ASSERT_FALSE(sio.SetStreamAs("Archives\\HD\\D"));
+  const FindResult found = Find(sio, "big", "f1*;last.txt", {});
+  ASSERT_EQ(found.matches.size(), static_cast<std::size_t>(files) + 1);
+  for (const ImageMatch& match : found.matches) {
+    ASSERT_EQ(match.info.substr(34, match.file.size() > 11 ? 11 : match.file.size()),
+              match.file.substr(0, 11))
+        << match.file;  // every entry gets its own info line
+  }
+  FolderListing listing;
+  ASSERT_EQ(sio.ListAll("big", listing, false, true), files + 1);
+  EXPECT_EQ(listing.entries, static_cast<std::size_t>(files));
+  EXPECT_EQ(listing.List[files + 1], "sub");
+  for (int k : {1, 9998, 9999, files}) {  // both sides of the continuation
+    SCOPED_TRACE(k);
+    EXPECT_EQ(listing.FVal[k].substr(34, 7), listing.List[k]);
+  }
+}
+
+}  // namespace
+}  // namespace kavo::search
