@@ -92,7 +92,9 @@ std::string LocalDateTimeText(FileTime time) {
   const time_t since = static_cast<time_t>(seconds.count());
   std::tm local{};
   if (localtime_r(&since, &local) == nullptr) return {};
-  std::array<char, kDateTimeChars + 1> text{};
+  // Room for any int the fields could hold, so the compiler can prove nothing is cut; valid
+  // times always give exactly kDateTimeChars characters.
+  std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %02d:%02d:%02d",
                 local.tm_year + kTmYearBase, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                 local.tm_min, local.tm_sec);
