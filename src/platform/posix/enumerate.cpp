@@ -104,7 +104,8 @@ std::uint32_t LinkAttributes(int dirFd, const char* hostName) {
 }
 
 // Fills `entry` from the entry `d`; false when it vanished since the folder was read.
-bool FillEntry(int dirFd, dev_t folderDevice, const dirent& d, FolderEntry& entry) {
+bool FillEntry(int dirFd, dev_t folderDevice, const posix::WriteAccess& access, const dirent& d,
+               FolderEntry& entry) {
   const std::string_view hostName(d.d_name);
   struct stat st {};
   if (fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -117,7 +118,7 @@ bool FillEntry(int dirFd, dev_t folderDevice, const dirent& d, FolderEntry& entr
     return true;
   }
   entry.name = HostNameToLogical(hostName);
-  entry.attributes = posix::AttributesAt(dirFd, d.d_name, hostName, st);
+  entry.attributes = posix::ListedAttributes(access, hostName, st);
   if (S_ISLNK(st.st_mode)) entry.attributes |= LinkAttributes(dirFd, d.d_name);
   entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   entry.modified = posix::ToFileTime(st.st_mtim);
@@ -132,6 +133,7 @@ ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
   const int dirFd = dirfd(stream);
   struct stat folder {};
   const dev_t folderDevice = fstat(dirFd, &folder) == 0 ? folder.st_dev : 0;
+  const posix::WriteAccess access = posix::WriteAccess::ForFolder(dirFd);
   FolderEntry entry;
   for (;;) {
     errno = 0;
@@ -141,7 +143,7 @@ ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
       ec = LastError();
       return ListResult::kFailed;
     }
-    if (IsDotOrDotDot(d->d_name) || !FillEntry(dirFd, folderDevice, *d, entry)) continue;
+    if (IsDotOrDotDot(d->d_name) || !FillEntry(dirFd, folderDevice, access, *d, entry)) continue;
     if (!sink(entry)) return ListResult::kStopped;
   }
 }

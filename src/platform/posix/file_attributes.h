@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -19,5 +20,24 @@ FileTime ToFileTime(const timespec& time);
 // symbolic link's own lstat gives no directory, archive or read-only bit.
 std::uint32_t AttributesAt(int dirFd, const char* name, std::string_view lastName,
                            const struct stat& st);
+
+// Who the program runs as and whether a folder's file system is read-only: enough to read
+// the read-only bit off the mode bits of every entry of a listing, without a system call per
+// entry (a walk meets millions). Access control lists are not consulted.
+class WriteAccess {
+ public:
+  static WriteAccess ForFolder(int dirFd);
+  bool MayWrite(const struct stat& st) const;
+
+ private:
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  std::vector<gid_t> groups_;
+  bool readOnlyFileSystem_ = false;
+};
+
+// AttributesAt for an entry of a listed folder.
+std::uint32_t ListedAttributes(const WriteAccess& access, std::string_view lastName,
+                               const struct stat& st);
 
 }  // namespace kavo::platform::posix
