@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "search/image_layout.h"
+#include "search/line_filter.h"
 #include "search/wildcard.h"
 #include "storage/record_lines.h"
 #include "storage/text.h"
@@ -16,7 +17,6 @@ namespace {
 namespace rl = record_layout;
 using record_lines::AfterPrefix;
 using record_lines::Decoded;
-using record_lines::ForEachLine;
 using record_lines::PrefixNumber;
 
 constexpr std::uint64_t kLinesBetweenStopChecks = 4096;
@@ -125,38 +125,70 @@ void MatchLine(Scan& scan, std::string_view line, std::string_view folded, std::
   }
 }
 
+// Matches one line that may hold a match (in range, not the drive facts line).
+void ScanLine(Scan& scan, std::string_view line, std::string_view range, std::uint64_t s,
+              std::string& folded) {
+  // The drive facts line is no folder of the drive: "free" must not find "::\\free".
+  if (line.empty() || AfterPrefix(line).starts_with(kFactsCode)) return;
+  if (!range.empty() && !text::StartsWithIgnoreCase(AfterPrefix(line), range)) return;
+  text::FoldInto(folded, line);
+  // Folding changes the byte length of a few letters; then fields cannot be mapped back by
+  // offset, and the line is matched on its own bytes instead.
+  MatchLine(scan, line, folded.size() == line.size() ? std::string_view(folded) : line, s);
+}
+
+// The longest run of plain characters of a pattern: any text it matches holds that run.
+std::string RequiredLiteral(std::string_view pattern) {
+  std::string best;
+  std::string run;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    const bool wild = c == '*' || c == '?' || c == '#' || c == '[' || c == ']';
+    if (!wild) run.push_back(c);
+    if (wild || i + 1 == pattern.size()) {
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    }
+  }
+  return best;
+}
+
+// Lines that cannot match any pattern are passed over after reading their prefix.
+LineFilter FilterFor(const std::vector<std::string>& patterns) {
+  constexpr std::size_t kShortestUsefulLiteral = 2;
+  std::vector<std::string> literals;
+  for (const std::string& pattern : patterns) {
+    std::string literal = RequiredLiteral(pattern);
+    if (literal.size() < kShortestUsefulLiteral) return LineFilter({});
+    literals.push_back(std::move(literal));
+  }
+  return LineFilter(literals);
+}
+
 // One pass over the record file for the folder lines whose code starts with `range`.
 // False when stopped.
-bool ScanLines(Scan& scan, std::string_view fileText, std::string_view range) {
+bool ScanLines(Scan& scan, const LineFilter& filter, std::string_view fileText,
+               std::string_view range) {
   std::uint64_t s = 0;
   std::uint64_t lines = 0;
   bool header = true;
   bool stopped = false;
   std::string scratch;
   std::string folded;
-  ForEachLine(fileText, [&](std::string_view raw, std::size_t) {
+  filter.ForEachLine(fileText, [&](std::string_view raw, bool candidate) {
     if (std::exchange(header, false)) return true;
     if (++lines % kLinesBetweenStopChecks == 0 && scan.progress && scan.progress->Yield()) {
       stopped = true;
       return false;
     }
-    const std::string_view line = Decoded(raw, scratch);
-    // The drive facts line is no folder of the drive: "free" must not find "::\free".
-    const bool facts = AfterPrefix(line).starts_with(kFactsCode);
-    if (!line.empty() && !facts &&
-        (range.empty() || text::StartsWithIgnoreCase(AfterPrefix(line), range))) {
-      text::FoldInto(folded, line);
-      // Folding changes the byte length of a few letters; then fields cannot be mapped back
-      // by offset, and the line is matched on its own bytes instead.
-      MatchLine(scan, line, folded.size() == line.size() ? std::string_view(folded) : line, s);
-    }
-    s += PrefixNumber(line);
+    if (candidate) ScanLine(scan, Decoded(raw, scratch), range, s, folded);
+    s += PrefixNumber(raw);
     return true;
   });
   return !stopped;
 }
 
-void ReadInfoLines(const std::string& recordPath, std::vector<ImageMatch>& matches) {
+void ReadInfoLinesFor(const std::string& recordPath, std::vector<ImageMatch>& matches) {
   std::string infoPath = recordPath;
   if (infoPath.ends_with(rl::kFileExtension)) infoPath.resize(infoPath.size() - 4);
   infoPath.append(rl::kInfoFileSuffix);
@@ -180,20 +212,24 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
     compiled.emplace_back(p);
   }
   store.SaveRecords();
+  std::vector<std::string> foldedPatterns;
+  for (const LinePattern& pattern : compiled) foldedPatterns.emplace_back(pattern.field.Source());
+  const LineFilter filter = FilterFor(foldedPatterns);
   std::error_code ec;
   const platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec);
   Scan scan{store, compiled, options, progress, result.matches};
   // Folders below the container first, then the container's own line.
-  const bool finished = container.empty()
-                            ? ScanLines(scan, file.Text(), {})
-                            : ScanLines(scan, file.Text(), RangeCode(store, container, true)) &&
-                                  ScanLines(scan, file.Text(), RangeCode(store, container, false));
+  const bool finished =
+      container.empty()
+          ? ScanLines(scan, filter, file.Text(), {})
+          : ScanLines(scan, filter, file.Text(), RangeCode(store, container, true)) &&
+                ScanLines(scan, filter, file.Text(), RangeCode(store, container, false));
   if (!finished) {
     result.stopped = true;
     result.matches.clear();
     return result;
   }
-  ReadInfoLines(store.DataPath(), result.matches);
+  ReadInfoLinesFor(store.DataPath(), result.matches);
   result.found = !result.matches.empty();
   return result;
 }
