@@ -1,6 +1,7 @@
 #include "search/criteria.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -183,9 +184,21 @@ PatternList CompilePatterns(std::string_view list) {
 }
 
 bool IsSearchMatch(std::string_view name, const PatternList& patterns) {
-  const std::string folded = text::Fold(name.substr(0, name.find('>')));
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const CompiledPattern& pattern) { return pattern.Matches(folded); });
+  const auto anyMatches = [&](std::string_view folded) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const CompiledPattern& pattern) { return pattern.Matches(folded); });
+  };
+  const std::string_view field = name.substr(0, name.find('>'));
+  // Most names are short and ASCII: folded on the stack, as a full scan tests every name.
+  constexpr std::size_t kStackNameBytes = 256;
+  std::array<char, kStackNameBytes> buffer;
+  if (field.size() <= buffer.size() &&
+      std::all_of(field.begin(), field.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::transform(field.begin(), field.end(), buffer.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; });
+    return anyMatches(std::string_view(buffer.data(), field.size()));
+  }
+  return anyMatches(text::Fold(field));
 }
 
 PhrasePatterns::PhrasePatterns(const std::vector<std::string>& alternatives) {

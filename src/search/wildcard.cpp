@@ -40,11 +40,21 @@ char32_t NextChar(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-bool CompiledPattern::CharClass::Contains(char32_t c) const {
-  if (c == utf8::kInvalid) return negated;
+CompiledPattern::CharClass::CharClass(std::vector<Range> listed, bool negatedList)
+    : ranges(std::move(listed)), negated(negatedList) {
+  for (char32_t c = 0; c < ascii.size(); ++c) ascii[c] = ContainsListed(c);
+}
+
+bool CompiledPattern::CharClass::ContainsListed(char32_t c) const {
   const bool listed = std::any_of(ranges.begin(), ranges.end(),
                                   [c](const Range& r) { return c >= r.first && c <= r.last; });
   return listed != negated;
+}
+
+bool CompiledPattern::CharClass::Contains(char32_t c) const {
+  if (c < ascii.size()) return ascii[c];
+  if (c == utf8::kInvalid) return negated;
+  return ContainsListed(c);
 }
 
 // Turns the pattern text into atoms grouped into segments between "*"s.
@@ -104,10 +114,10 @@ class CompiledPattern::Compiler {
     if (negated) ++start;
     const std::size_t close = pattern.find(']', start);
     if (close == std::string_view::npos) return false;
-    CharClass charClass{ListedRanges(pattern.substr(start, close - start)), negated};
+    std::vector<Range> ranges = ListedRanges(pattern.substr(start, close - start));
     i = close + 1;
-    if (charClass.ranges.empty() && !negated) return true;  // "[]" stands for nothing
-    out_.classes_.push_back(std::move(charClass));
+    if (ranges.empty() && !negated) return true;  // "[]" stands for nothing
+    out_.classes_.emplace_back(std::move(ranges), negated);
     AddAtom(segment, {AtomKind::kClass, static_cast<std::uint32_t>(out_.classes_.size() - 1), 0}, 1,
             kMaxCharBytes);
     return true;
@@ -243,6 +253,10 @@ bool CompiledPattern::FindLeftmost(const Segment& segment, std::string_view text
 bool CompiledPattern::MatchesEnding(const Segment& segment, std::string_view text,
                                     std::size_t from) const {
   if (from > text.size() || text.size() - from < segment.minBytes) return false;
+  if (segment.literalOnly) {  // "*.mp3": one comparison at the end
+    const std::size_t at = text.size() - segment.minBytes;
+    return text.ends_with(Literal(atoms_[segment.firstAtom])) && IsCharStart(text, at);
+  }
   std::size_t at = text.size() - std::min(text.size() - from, segment.maxBytes);
   for (; text.size() - at >= segment.minBytes; ++at) {
     if (IsCharStart(text, at) && MatchAt(segment, text, at) == text.size()) return true;

@@ -15,6 +15,7 @@
 //   character of its own; it matches "?" and "[!...]", never a listed character.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,9 +58,12 @@ class CompiledPattern {
     char32_t last;
   };
   struct CharClass {
+    CharClass(std::vector<Range> listed, bool negatedList);
     std::vector<Range> ranges;
     bool negated = false;
+    std::bitset<128> ascii;  // the answer for every ASCII character, taken out of `ranges`
     bool Contains(char32_t c) const;
+    bool ContainsListed(char32_t c) const;
   };
   // The atoms between two "*"s (or a pattern end).
   struct Segment {

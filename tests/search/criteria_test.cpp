@@ -39,6 +39,7 @@ TEST(IsSearchMatchTest, TestsTheFoldedFirstFieldAgainstAnyPattern) {
     EXPECT_EQ(IsSearchMatch(row.name, patterns), row.match) << row.name;
   }
   EXPECT_FALSE(IsSearchMatch("anything", PatternList{}));
+  EXPECT_TRUE(IsSearchMatch(std::string(300, 'A') + ".MP3", patterns)) << "a long name folds too";
 }
 
 TEST(PhraseMatchTest, SemicolonIsOrAndPlusIsAnd) {
