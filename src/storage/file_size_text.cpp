@@ -1,6 +1,8 @@
 #include "storage/file_size_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <cstdio>
 
 #include "storage/utility_command.h"
@@ -21,11 +23,14 @@ std::string Grouped(double value, int decimals) {
   const double rounded = std::round(value * scale) / scale;
   char digits[64];
   std::snprintf(digits, sizeof digits, "%.*f", decimals, rounded);
-  std::string text(digits);
-  const std::size_t point = text.find('.');
-  std::size_t wholeEnd = point == std::string::npos ? text.size() : point;
-  for (; wholeEnd > 3; wholeEnd -= 3) text.insert(wholeEnd - 3, ",");
-  return text;
+  const std::string_view text(digits);
+  const std::size_t wholeEnd = std::min(text.find('.'), text.size());
+  std::string grouped;
+  for (std::size_t i = 0; i < wholeEnd; ++i) {
+    if (i > 0 && (wholeEnd - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(text[i]);
+  }
+  return grouped.append(text.substr(wholeEnd));
 }
 
 // Megabytes keep about three significant digits: 7 digits of bytes (1 to 9.99 MB) get two
