@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <time.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/kavo_cli.h"
+#include "platform/platform_env.h"
+#include "search/image_builder.h"
+#include "search/search_driver.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_home.h"
+
+namespace kavo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing_env::ScopedDrives;
+using platform::testing_env::ScopedEnv;
+using platform::testing_env::TempFolder;
+
+constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+RunResult RunCli(const std::vector<std::string>& args) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  RunResult result;
+  result.code = RunKavo(args, in, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A stored zip entry dated 2021-03-04 00:00:00, then the end record.
+std::string OneEntryZip(const std::string& name, const std::string& data) {
+  std::string zip("PK\x03\x04\x14\0\0\0\0\0\0\0\x64\x52\0\0\0\0", 18);
+  for (const std::size_t value : {data.size(), data.size()}) {
+    for (int shift = 0; shift < 32; shift += 8) zip += static_cast<char>((value >> shift) & 0xFF);
+  }
+  zip += static_cast<char>(name.size());
+  zip += std::string(3, '\0');
+  zip += name + data;
+  return zip + std::string("PK\x05\x06", 4) + std::string(18, '\0');
+}
+
+class FindCommandTest : public testing::Test {
+ protected:
+  FindCommandTest() : tz_("TZ", "UTC0"), drives_("D:=" + disk_.Path() + ":HD") {
+    tzset();
+    WriteFile(Disk("report.txt"), std::string(100, 'r'));
+    WriteFile(Disk("notes/report-2023.txt"), std::string(3000, 'n'));
+    WriteFile(Disk("notes/todo.txt"), "");
+    WriteFile(Disk("archive.zip"), OneEntryZip("report-a.txt", std::string(50, 'z')));
+    for (const auto& entry : fs::recursive_directory_iterator(Disk())) {
+      const utimbuf times{kTime, kTime};
+      utime(entry.path().c_str(), &times);
+    }
+  }
+  ~FindCommandTest() override {
+    tz_.Restore();
+    tzset();
+  }
+
+  fs::path Disk(const std::string& relative = {}) const {
+    return fs::path(disk_.Path()) / relative;
+  }
+
+  void BuildImage() {
+    testing_support::ScriptedPrompter prompter;
+    UtilityContext context(prompter);
+    EzIO zio(prompter, "tester");
+    Progress progress;
+    ASSERT_EQ(search::BuildImage(zio, context, "D:\\", {}, progress).outcome,
+              search::ImageBuildOutcome::kDone);
+  }
+
+  ScopedEnv tz_;
+  TempFolder disk_;
+  ScopedDrives drives_;
+  testing_support::TempHome home_;
+};
+
+const std::string kReportRow = "D:\\report.txt\treport.txt\tfile\t100\t2023-11-14 22:13:20\t\n";
+const std::string kEntryRow =
+    "D:\\archive.zip\\report-a.txt\treport-a.txt\tzipentry\t50\t2021-03-04 00:00:00\tarchive.zip\n";
+const std::string kNotesRow =
+    "D:\\notes\\report-2023.txt\treport-2023.txt\tfile\t3000\t2023-11-14 22:13:20\t\n";
+
+TEST_F(FindCommandTest, TsvRowsOnStdoutResultTextOnStderr) {
+  BuildImage();
+  const RunResult result = RunCli({"--tsv", "find", "report"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out, kReportRow + kEntryRow + kNotesRow);
+  EXPECT_EQ(result.err, "3 items(3.08 KB) named like report\n");
+}
+
+TEST_F(FindCommandTest, AlignedRowsHaveAHeader) {
+  BuildImage();
+  const RunResult result = RunCli({"find", "report-2023"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Path                      Name             Kind  Size  Date modified        "
+            "Zipped in\n"
+            "D:\\notes\\report-2023.txt  report-2023.txt  file  3000  2023-11-14 22:13:20\n");
+}
+
+struct OptionCase {
+  std::vector<std::string> options;
+  std::string rows;
+};
+
+TEST_F(FindCommandTest, OptionsShapeTheSearch) {
+  BuildImage();
+  const std::string notesHost = Disk("notes").string();
+  const OptionCase cases[] = {
+      {{"--no-zip"}, kReportRow + kNotesRow},
+      {{"--in", "D:\\notes"}, kNotesRow},
+      {{"--in", notesHost}, kNotesRow},
+      {{"--in", "My Computer"}, kReportRow + kEntryRow + kNotesRow},
+      {{"--in", "Archives\\HD\\D:\\notes"}, kNotesRow},
+      // Filters: sizes in KB with both bounds excluded, whole days; no archive entries.
+      {{"--min", "1"}, kNotesRow},
+      {{"--max", "2"}, kReportRow},
+      {{"--min", "1", "--max", "2"}, ""},
+      {{"--after", "13/11/2023"}, kReportRow + kNotesRow},
+      {{"--after", "2023-11-14"}, kReportRow + kNotesRow},
+      {{"--after", "15/11/2023"}, ""},
+      {{"--before", "14/11/2023"}, kReportRow + kNotesRow},
+      {{"--before", "2023-11-13"}, ""},
+      {{"--phrase", "rrr"}, kReportRow},
+      {{"--exclude", "rrr"}, kNotesRow},
+      {{"--full", "--in", "D:\\"},
+       "D:\\report.txt\treport.txt\tfile\t100\t2023-11-14 22:13:20\t\n"
+       "D:\\notes\\report-2023.txt\treport-2023.txt\tfile\t3000\t"
+       "2023-11-14 22:13:20\t\n"},
+  };
+  for (const OptionCase& c : cases) {
+    std::vector<std::string> args = {"--tsv", "find", "report"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const RunResult result = RunCli(args);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, c.rows);
+  }
+}
+
+TEST_F(FindCommandTest, HostPathsAndNothingFound) {
+  BuildImage();
+  RunResult result = RunCli({"--tsv", "--host-paths", "find", "report-2023"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with(Disk("notes/report-2023.txt").string() + "\t")) << result.out;
+  result = RunCli({"--tsv", "find", "zzzz", "--in", "D:\\notes"});
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "no items named like zzzz. Try searching again from My Computer\n");
+}
+
+TEST_F(FindCommandTest, WithoutAnImageOnlyAFullScanSearches) {
+  RunResult result = RunCli({"--tsv", "find", "report-2023"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("no disk image"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("--full"), std::string::npos) << result.err;
+  result = RunCli({"--tsv", "find", "report-2023", "--full", "--in", "D:\\"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out, kNotesRow);
+  EXPECT_EQ(result.err, "1 items(2.93 KB) named like report-2023\n");
+}
+
+TEST_F(FindCommandTest, RefusalsAndUsageErrors) {
+  BuildImage();
+  RunResult result = RunCli({"find", "a"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.err, "kavo: " + std::string(search::kTooVagueCaption) + "\n");
+  result = RunCli({"find", "report", "--in", "Q:\\nowhere"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_NE(result.err.find("on no drive"), std::string::npos) << result.err;
+  const std::vector<std::vector<std::string>> usageErrors = {
+      {"find"},
+      {"find", "a", "b"},
+      {"find", "report", "--bogus"},
+      {"find", "report", "--in"},
+      {"find", "report", "--min", "ten"},
+      {"find", "report", "--after", "31/02/2023"},
+      {"find", "   "},
+  };
+  for (const std::vector<std::string>& args : usageErrors) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    result = RunCli(args);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find("usage: kavo find TEXT"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+struct LikCase {
+  std::vector<std::string> args;
+  const char* patterns;
+};
+
+TEST(LikCommandTest, SmartAndPlainExpansions) {
+  const LikCase cases[] = {
+      {{"abc"}, "*abc*"},
+      {{".mp3wma"}, "*.mp3;*.wma"},
+      {{"song.mp3wmaogg"}, "*song*.mp3;*song*.wma;*song*.ogg"},
+      {{"Music (*.mp3;*.wma)"}, "**.mp3;**.wma"},
+      {{"  ABC;Def  "}, "*abc*;*def*"},  // lower-cased and trimmed, as a search does
+      {{"*.*"}, "**.*"},
+      {{"mp3", "--plain"}, "*mp3*"},
+      {{"--plain", "\"report\""}, "report"},
+      {{"a;b+c", "--plain"}, "*a*;*b*+*c*"},
+      {{"abc;\"def\"", "--plain"}, "*abc*;def"},
+      {{"--", "--x"}, "*--x*"},
+  };
+  for (const LikCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args = {"lik"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult result = RunCli(args);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(c.patterns) + "\n");
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"lik"}, {"lik", "a", "b"}, {"lik", "a", "--smart"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(RunCli(args).code, 2);
+  }
+}
+
+}  // namespace
+}  // namespace kavo::cli
