@@ -21,8 +21,6 @@ const CommandTable& Commands() {
     CommandTable built;
     RegisterRecordCommands(built);
     RegisterDrivesCommands(built);
-    RegisterImageCommands(built);
-    RegisterLsCommands(built);
     RegisterLikCommands(built);
     RegisterFindCommands(built);
     return built;
