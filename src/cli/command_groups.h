@@ -7,6 +7,8 @@ namespace kavo::cli {
 
 void RegisterRecordCommands(CommandTable& table);  // record_command.cpp
 void RegisterDrivesCommands(CommandTable& table);  // drives_command.cpp
+void RegisterImageCommands(CommandTable& table);   // image_command.cpp
+void RegisterLsCommands(CommandTable& table);      // ls_command.cpp
 void RegisterLikCommands(CommandTable& table);     // lik_command.cpp
 void RegisterFindCommands(CommandTable& table);    // find_command.cpp
 

@@ -21,6 +21,8 @@ const CommandTable& Commands() {
     CommandTable built;
     RegisterRecordCommands(built);
     RegisterDrivesCommands(built);
+    RegisterImageCommands(built);
+    RegisterLsCommands(built);
     RegisterLikCommands(built);
     RegisterFindCommands(built);
     return built;
