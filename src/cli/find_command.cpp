@@ -8,13 +8,12 @@
 
 #include "cli/command_groups.h"
 #include "cli/row_output.h"
-#include "platform/drive_facts.h"
-#include "platform/paths.h"
+#include "cli/stop_signal.h"
 #include "platform/program_folder.h"
 #include "search/criteria.h"
+#include "search/place_listing.h"
 #include "search/search_driver.h"
 #include "storage/ezio.h"
-#include "storage/text.h"
 
 namespace kavo::cli {
 
@@ -172,19 +171,18 @@ std::optional<std::string> ParseFindArgs(std::span<const std::string> args, Find
   return std::nullopt;
 }
 
-// The place as the search knows it: host paths become logical ones. Nothing when it names no
-// drive (the message is in `error`).
-std::optional<std::string> LogicalPlace(const std::string& place, std::string& error) {
-  if (place.empty() || text::EqualsIgnoreCase(place, search::kMyComputer)) {
-    return std::string(search::kMyComputer);
-  }
-  if (text::StartsWithIgnoreCase(place, "Archives")) return place;
-  const std::string logical = place.starts_with('/') ? platform::ToLogicalPath(place) : place;
-  if (platform::DriveKindValue(logical) == 0) {
-    error = "'" + place + "' is on no drive (see 'kavo drives')";
+// The place in the search's terms, read as `kavo ls` reads places. Nothing when the text
+// names no place (the message is in `error`).
+std::optional<std::string> SearchPlace(const std::string& text, std::string& error) {
+  if (text.empty()) return std::string(search::kMyComputer);
+  const std::optional<search::Place> place = search::ParsePlace(text);
+  if (!place) {
+    error = "'" + text + "' names no place: give a folder on a drive (see 'kavo drives'), " +
+            "an image place such as Archives\\RM, or My Computer";
     return std::nullopt;
   }
-  return logical;
+  if (place->kind == search::PlaceKind::kMyComputer) return std::string(search::kMyComputer);
+  return place->path;
 }
 
 // Appends one cell; the escape is needed only for the rare name holding a line break or tab.
@@ -296,12 +294,13 @@ int RunFind(CommandContext& context, std::span<const std::string> args) {
   FindArgs parsed;
   if (auto error = ParseFindArgs(args, parsed)) return UsageError(context, kFindSpec, *error);
   std::string error;
-  std::optional<std::string> place = LogicalPlace(parsed.place, error);
+  std::optional<std::string> place = SearchPlace(parsed.place, error);
   if (!place) return Fail(context, error);
   const search::SearchRequest request = RequestFor(parsed, std::move(*place));
   EzIO settings(context.prompter, platform::UserName());
   EzIO sio(context.prompter, platform::UserName());
-  Progress progress;
+  InterruptStop interrupt;  // Ctrl-C stops the search as the stop button does
+  Progress progress(interrupt.Token());
   search::SearchOutcome outcome;
   if (context.options.tsv) {
     TsvSink sink(context.out, context.options);
@@ -315,6 +314,7 @@ int RunFind(CommandContext& context, std::span<const std::string> args) {
     }
   }
   context.out.flush();
+  if (interrupt.Interrupted()) outcome.status = search::SearchStatus::kStopped;
   return Report(context, outcome);
 }
 

@@ -102,10 +102,16 @@ std::string ResultPrefix(std::string_view imageName) {
   return std::string(imageName) + ":\\";
 }
 
-std::string ArchivesFolder(std::string_view below = {}) {
+// "Archives\\RM": where the images of a drive kind lie, relative to the program folder.
+std::string KindFolder(std::string_view kind) {
+  return std::string(il::kArchivesFolder) + "\\" + std::string(kind);
+}
+
+// A folder of the program folder, by its relative name ("Archives\\HD").
+std::string ProgramPath(std::string_view relative) {
   std::string folder = platform::ProgramFolder();
   folder.push_back(rl::kFolderSeparator);
-  folder.append(below.empty() ? il::kArchivesFolder : below);
+  folder.append(relative);
   return folder;
 }
 
@@ -114,7 +120,7 @@ std::string ArchivesFolder(std::string_view below = {}) {
 void CollectImages(const std::string& folder, std::vector<std::string>& images) {
   std::vector<platform::FolderEntry> entries;
   std::error_code ec;
-  if (platform::ListFolder(ArchivesFolder(folder), entries, platform::kNoDeadline, ec) !=
+  if (platform::ListFolder(ProgramPath(folder), entries, platform::kNoDeadline, ec) !=
       platform::ListResult::kOk) {
     return;
   }
@@ -181,6 +187,7 @@ class SearchJob {
   void SearchMyComputer();
   void FindPlace(const std::string& place);
   void InstantSearch(const std::string& place);
+  void SearchImagePlace(const std::string& place);
   void SearchImage(const std::string& imageName, std::string_view container);
   void ListMatches(const std::vector<ImageMatch>& matches, const std::string& prefix,
                    bool realPaths);
@@ -274,20 +281,22 @@ void SearchJob::InstantSearch(const std::string& place) {
   // A phrase can only be looked for in files on a disk.
   if (request_.criteria.phraseOn && (imagePlace || !IsFixedDrive(place))) return;
   if (outcome_.patterns.empty()) return;
-  if (!imagePlace) {
-    const std::string image = std::string(il::kArchivesFolder) + "\\" + std::string(kLocalKind) +
-                              "\\" + place.substr(0, 1);
-    std::string container = place.size() > 3 ? place.substr(3) : std::string();
-    if (container.ends_with(rl::kFolderSeparator)) container.pop_back();
-    return SearchImage(image, container);
-  }
+  if (imagePlace) return SearchImagePlace(place);
+  const std::string image = KindFolder(kLocalKind) + "\\" + place.substr(0, 1);
+  constexpr std::size_t kRootChars = 3;  // "C:\"
+  std::string container = place.size() > kRootChars ? place.substr(kRootChars) : std::string();
+  if (container.ends_with(rl::kFolderSeparator)) container.pop_back();
+  SearchImage(image, container);
+}
+
+// "Archives" or a kind's collection ("Archives\RM"): every image in it; "Archives\RM\Stick:"
+// and the folders inside it: that one image.
+void SearchJob::SearchImagePlace(const std::string& place) {
   const std::size_t colon = place.find(':');
-  if (colon == std::string::npos) {  // "Archives" or a kind's collection: all its images
+  if (colon == std::string::npos) {
     const std::string_view kind = ImageKind(place);
     std::vector<std::string> images;
-    CollectImages(kind.empty() ? std::string(il::kArchivesFolder)
-                               : std::string(il::kArchivesFolder) + "\\" + std::string(kind),
-                  images);
+    CollectImages(kind.empty() ? std::string(il::kArchivesFolder) : KindFolder(kind), images);
     for (const std::string& image : images) {
       if (Stopping()) return;
       SearchImage(image, {});
@@ -394,8 +403,7 @@ SearchOutcome RunSearch(const SearchRequest& request, EzIO& settings, EzIO& sio,
 bool HasLocalImages() {
   std::vector<platform::FolderEntry> entries;
   std::error_code ec;
-  const std::string folder =
-      ArchivesFolder(std::string(il::kArchivesFolder) + "\\" + std::string(kLocalKind));
+  const std::string folder = ProgramPath(KindFolder(kLocalKind));
   if (platform::ListFolder(folder, entries, platform::kNoDeadline, ec) !=
       platform::ListResult::kOk) {
     return false;

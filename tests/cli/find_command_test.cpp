@@ -190,7 +190,7 @@ TEST_F(FindCommandTest, RefusalsAndUsageErrors) {
   EXPECT_EQ(result.err, "kavo: " + std::string(search::kTooVagueCaption) + "\n");
   result = RunCli({"find", "report", "--in", "Q:\\nowhere"});
   EXPECT_EQ(result.code, 1);
-  EXPECT_NE(result.err.find("on no drive"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("names no place"), std::string::npos) << result.err;
   const std::vector<std::vector<std::string>> usageErrors = {
       {"find"},
       {"find", "a", "b"},
