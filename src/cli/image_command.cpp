@@ -196,7 +196,8 @@ int ReportBuild(CommandContext& context, const search::ImageBuildResult& result,
 int ImageBuild(CommandContext& context, const ImageArgs& args) {
   const std::string& text = args.words[0];
   const std::optional<search::Place> place = search::ParsePlace(text);
-  if (!place || place->kind != search::PlaceKind::kFolder) {
+  if (!place) return Fail(context, "'" + text + "' is on no drive (see 'kavo drives')");
+  if (place->kind != search::PlaceKind::kFolder) {
     return Fail(context, "'" + text + "' is not a folder or drive; an image is built of a drive");
   }
   if (args.label) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/drive_facts.h"
+#include "platform/drive_table.h"
 #include "platform/enumerate.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
@@ -594,7 +595,10 @@ std::optional<Place> ParsePlace(std::string_view text) {
     return ArchivesPlace(text.substr(archives.size()));
   }
   if (IsShortArchivePath(text)) return ArchivesPlace(text);
-  if (IsDrivePath(text)) return Place{PlaceKind::kFolder, NormalDrivePath(text), {}, {}, {}};
+  if (IsDrivePath(text)) {
+    if (platform::Drives().Find(text[0]) == nullptr) return std::nullopt;
+    return Place{PlaceKind::kFolder, NormalDrivePath(text), {}, {}, {}};
+  }
   if (text.empty()) return std::nullopt;
   std::string logical = platform::ToLogicalPath(text);
   if (logical.empty()) return std::nullopt;

@@ -36,7 +36,8 @@ struct Place {
 // A place as a person types it: "My Computer", "Archives", "Archives\HD\C\Windows" (the ":"
 // after the image name may be left out), "HD\C:\Windows" (short for "Archives\HD\..."), a
 // logical path ("D:", "D:\music"), or a host path ("/media/stick", "./notes"), mapped through
-// the drive table. Nothing when the text names none of these.
+// the drive table. Nothing when the text names none of these, or a drive that is not in the
+// table.
 std::optional<Place> ParsePlace(std::string_view text);
 
 enum class RowKind { kFolder, kFile, kZip, kDrive, kCollection, kImage };

@@ -172,6 +172,7 @@ TEST_F(PlaceListingTest, ParsesEachFormOfPlace) {
     EXPECT_EQ(place->kind, PlaceKind::kFolder) << text;
   }
   EXPECT_FALSE(ParsePlace(""));
+  EXPECT_FALSE(ParsePlace("Q:\\x")) << "Q: is no drive of the table";
 }
 
 TEST_F(PlaceListingTest, RealFolderListsFoldersFirstThenFilesIgnoringCase) {
