@@ -1,5 +1,7 @@
 // `kavo find`: the search panel's search from the command line. Rows stream to standard
 // output as the search lists them; the result text goes to standard error.
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -186,12 +188,21 @@ std::optional<std::string> SearchPlace(const std::string& text, std::string& err
 }
 
 // Appends one cell; the escape is needed only for the rare name holding a line break or tab.
+// (A plain loop: find_first_of would call memchr once per byte of the cell.)
 void AppendCell(std::string& out, std::string_view cell) {
-  if (cell.find_first_of("\r\n\t") == std::string_view::npos) {
+  const bool plain = std::none_of(cell.begin(), cell.end(),
+                                  [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  if (plain) {
     out.append(cell);
   } else {
     out.append(EscapeCell(cell));
   }
+}
+
+void AppendNumber(std::string& out, std::uint64_t number) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end.ptr);
 }
 
 // Streams --tsv rows through one large buffer: a search can list a million rows.
@@ -210,7 +221,7 @@ class TsvSink final : public search::SearchResultSink {
       buffer_.push_back('\t');
       buffer_.append(search::ResultKindWord(row.kind));
       buffer_.push_back('\t');
-      if (row.size) buffer_.append(std::to_string(*row.size));
+      if (row.size) AppendNumber(buffer_, *row.size);
       buffer_.push_back('\t');
       buffer_.append(row.dateTime);
       buffer_.push_back('\t');
