@@ -51,6 +51,9 @@ void DrainWakePipe() {
 
 InterruptStop::InterruptStop() {
   if (!WakePipeReady()) return;  // without the pipe Ctrl-C keeps its default effect
+  struct sigaction current {};
+  // A command started with Ctrl-C ignored (a background job) goes on ignoring it.
+  if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   DrainWakePipe();
   interrupted.store(false);
   watcher_ = std::thread([this] { Watch(); });

@@ -302,5 +302,21 @@ TEST(InterruptStopTest, FirstCtrlCStopsTheTokenAndTheSecondKills) {
   EXPECT_TRUE(next.Token().stop_possible());
 }
 
+TEST(InterruptStopTest, CtrlCIgnoredAtStartStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGINT, &ignore, &before), 0);
+  {
+    InterruptStop interrupt;
+    EXPECT_EQ(CurrentInterruptAction().sa_handler, SIG_IGN);
+    raise(SIGINT);
+    EXPECT_FALSE(interrupt.Interrupted());
+  }
+  EXPECT_EQ(CurrentInterruptAction().sa_handler, SIG_IGN);
+  sigaction(SIGINT, &before, nullptr);
+}
+
 }  // namespace
 }  // namespace kavo::cli
