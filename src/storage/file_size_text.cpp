@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <cstdio>
+#include <string_view>
 
 #include "storage/utility_command.h"
 
