@@ -64,7 +64,8 @@ for q in "${queries[@]}"; do
   [ "$q" = ".mp3" ] && glob="*.mp3"
   median() {
     if has hyperfine; then
-      hyperfine -N -w 2 -r 10 --export-json "$work/h.json" "$@" >/dev/null 2>&1 &&
+      hyperfine -N -i -w 2 -r 10 --export-json "$work/h.json" "$(printf '%q ' "$@")" \
+        >/dev/null 2>&1 &&
         python3 -c "import json;print('%.1f' % (json.load(open('$work/h.json'))['results'][0]['median']*1000))"
     else
       python3 -c "print('%.1f' % ($(seconds "$@") * 1000))"

@@ -101,7 +101,9 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  static MappedFile Open(std::string_view path, std::error_code& ec);
+  // `whole`: the caller reads every byte, so the pages are brought in at once rather than one
+  // fault at a time; leave it off for files read here and there (info files).
+  static MappedFile Open(std::string_view path, std::error_code& ec, bool whole = false);
   std::string_view Text() const { return {data_, size_}; }
 
  private:

@@ -1,5 +1,6 @@
 #include "search/image_lookup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -22,14 +23,54 @@ using record_lines::PrefixNumber;
 constexpr std::uint64_t kLinesBetweenStopChecks = 4096;
 constexpr std::string_view kFactsCode = "::>";
 
-// A pattern, and the quick test that rules lines out before they are split: some part of the
-// line followed by the end of a name must match. The quick form always starts with "*", as
-// an entry can start anywhere in its line.
+// The longest run of plain characters of a pattern: any text it matches holds that run.
+std::string RequiredLiteral(std::string_view pattern) {
+  std::string best;
+  std::string run;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    const bool wild = c == '*' || c == '?' || c == '#' || c == '[' || c == ']';
+    if (!wild) run.push_back(c);
+    if (wild || i + 1 == pattern.size()) {
+      if (run.size() > best.size()) best = run;
+      run.clear();
+    }
+  }
+  return best;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// Whether `text` holds `literal` (ASCII, lower case), ignoring ASCII case: nothing outside
+// ASCII folds into ASCII, so a text without it cannot match once folded.
+bool HoldsLiteral(std::string_view text, std::string_view literal) {
+  if (literal.empty()) return true;
+  for (std::size_t i = 0; i + literal.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < literal.size() && AsciiLower(text[i + k]) == literal[k]) ++k;
+    if (k == literal.size()) return true;
+  }
+  return false;
+}
+
+// A pattern, and the literal every text it matches holds: names without it are passed over
+// before they are folded and matched (the cheap test that keeps lines from being split).
 struct LinePattern {
   CompiledPattern field;
-  CompiledPattern quick;
-  explicit LinePattern(std::string_view p)
-      : field(p), quick(p.starts_with('*') ? std::string(p) : "*" + std::string(p)) {}
+  std::string literal;  // empty when the pattern has none that can be looked for byte-wise
+  explicit LinePattern(std::string_view p) : field(p), literal(RequiredLiteral(p)) {
+    if (!IsAscii(literal)) literal.clear();
+  }
+  bool MayMatch(std::string_view text) const { return HoldsLiteral(text, literal); }
+  bool Matches(std::string_view text, std::string& folded) const {
+    if (!MayMatch(text)) return false;
+    text::FoldInto(folded, text);
+    return field.Matches(folded);
+  }
 };
 
 struct Scan {
@@ -38,6 +79,7 @@ struct Scan {
   const FindOptions& options;
   const Progress* progress;
   std::vector<ImageMatch>& matches;
+  std::string folded;  // scratch for folding names
 };
 
 // The folder code prefix a line must start with: the code of `container` itself, or with
@@ -78,79 +120,50 @@ void AddMatch(Scan& scan, std::string_view field0, std::string_view file, std::u
       ImageMatch{FolderOf(scan.store, field0, scan.options.shortPath), std::string(file), {}, pos});
 }
 
-void MatchFolderOnly(Scan& scan, std::string_view line, std::string_view folded, std::uint64_t s) {
-  const std::string_view codeText = AfterPrefix(folded);
-  if (IsArchiveLine(codeText) || IsContinuation(folded.substr(0, folded.find('|')))) return;
+void MatchFolderOnly(Scan& scan, std::string_view line, std::uint64_t s) {
+  const std::string_view field0 = line.substr(0, line.find(rl::kEntryEnd));
+  const std::string_view codeText = AfterPrefix(field0);
+  if (IsArchiveLine(codeText) || IsContinuation(field0)) return;
   for (const LinePattern& pattern : scan.patterns) {
-    if (pattern.field.Matches(OwnName(codeText))) {
-      AddMatch(scan, line.substr(0, line.find('|')), {}, s);
+    if (pattern.Matches(OwnName(codeText), scan.folded)) {
+      AddMatch(scan, field0, {}, s);
       return;
     }
   }
 }
 
-// Matches every field of one line against one pattern; fields are views into `line` and
-// `folded` at the same offsets (folding keeps the length of the text it is given here).
-void MatchFields(Scan& scan, const CompiledPattern& pattern, std::string_view line,
-                 std::string_view folded, std::uint64_t s) {
-  const std::vector<std::string_view> fields = record_lines::Split(folded, rl::kEntryEnd);
-  const std::string_view field0 = line.substr(0, fields[0].size());
-  std::size_t offset = 0;
-  for (std::size_t k = 0; k + 1 < fields.size(); offset += fields[k].size() + 1, ++k) {
+// Matches every field of one line against one pattern.
+void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, std::uint64_t s) {
+  const std::vector<std::string_view> fields = record_lines::Split(line, rl::kEntryEnd);
+  for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
     std::string_view candidate = fields[k];
     if (!scan.options.includeValue) {
       const std::size_t gt = candidate.rfind(rl::kNameEnd);
       if (gt != std::string_view::npos) candidate = candidate.substr(0, gt);
     }
-    if (!pattern.Matches(candidate)) continue;
+    if (!pattern.Matches(candidate, scan.folded)) continue;
     if (k == 0) {
       // The folder itself: only when its own name matches, and once, not per continuation.
-      if (IsContinuation(fields[0]) || !pattern.Matches(OwnName(AfterPrefix(fields[0])))) continue;
-      AddMatch(scan, field0, {}, s);
+      if (IsContinuation(fields[0]) ||
+          !pattern.Matches(OwnName(AfterPrefix(fields[0])), scan.folded)) {
+        continue;
+      }
+      AddMatch(scan, fields[0], {}, s);
     } else {
-      AddMatch(scan, field0, line.substr(offset, candidate.size()), s + k);
-    }
-  }
-}
-
-void MatchLine(Scan& scan, std::string_view line, std::string_view folded, std::uint64_t s) {
-  if (scan.options.foldersOnly) return MatchFolderOnly(scan, line, folded, s);
-  // The quick test: some part of the line up to where a name ends (or, with values, where an
-  // entry ends: a value is the last text of its entry) can match.
-  const char end = scan.options.includeValue ? rl::kEntryEnd : rl::kNameEnd;
-  for (const LinePattern& pattern : scan.patterns) {
-    if (pattern.quick.MatchesSomePrefixBefore(folded, end)) {
-      MatchFields(scan, pattern.field, line, folded, s);
+      AddMatch(scan, fields[0], candidate, s + k);
     }
   }
 }
 
 // Matches one line that may hold a match (in range, not the drive facts line).
-void ScanLine(Scan& scan, std::string_view line, std::string_view range, std::uint64_t s,
-              std::string& folded) {
+void ScanLine(Scan& scan, std::string_view line, std::string_view range, std::uint64_t s) {
   // The drive facts line is no folder of the drive: "free" must not find "::\\free".
   if (line.empty() || AfterPrefix(line).starts_with(kFactsCode)) return;
   if (!range.empty() && !text::StartsWithIgnoreCase(AfterPrefix(line), range)) return;
-  text::FoldInto(folded, line);
-  // Folding changes the byte length of a few letters; then fields cannot be mapped back by
-  // offset, and the line is matched on its own bytes instead.
-  MatchLine(scan, line, folded.size() == line.size() ? std::string_view(folded) : line, s);
-}
-
-// The longest run of plain characters of a pattern: any text it matches holds that run.
-std::string RequiredLiteral(std::string_view pattern) {
-  std::string best;
-  std::string run;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    const bool wild = c == '*' || c == '?' || c == '#' || c == '[' || c == ']';
-    if (!wild) run.push_back(c);
-    if (wild || i + 1 == pattern.size()) {
-      if (run.size() > best.size()) best = run;
-      run.clear();
-    }
+  if (scan.options.foldersOnly) return MatchFolderOnly(scan, line, s);
+  for (const LinePattern& pattern : scan.patterns) {
+    if (pattern.MayMatch(line)) MatchFields(scan, pattern, line, s);
   }
-  return best;
 }
 
 // Lines that cannot match any pattern are passed over after reading their prefix.
@@ -174,14 +187,13 @@ bool ScanLines(Scan& scan, const LineFilter& filter, std::string_view fileText,
   bool header = true;
   bool stopped = false;
   std::string scratch;
-  std::string folded;
   filter.ForEachLine(fileText, [&](std::string_view raw, bool candidate) {
     if (std::exchange(header, false)) return true;
     if (++lines % kLinesBetweenStopChecks == 0 && scan.progress && scan.progress->Yield()) {
       stopped = true;
       return false;
     }
-    if (candidate) ScanLine(scan, Decoded(raw, scratch), range, s, folded);
+    if (candidate) ScanLine(scan, Decoded(raw, scratch), range, s);
     s += PrefixNumber(raw);
     return true;
   });
@@ -216,8 +228,8 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
   for (const LinePattern& pattern : compiled) foldedPatterns.emplace_back(pattern.field.Source());
   const LineFilter filter = FilterFor(foldedPatterns);
   std::error_code ec;
-  const platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec);
-  Scan scan{store, compiled, options, progress, result.matches};
+  const platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec, true);
+  Scan scan{store, compiled, options, progress, result.matches, {}};
   // Folders below the container first, then the container's own line.
   const bool finished =
       container.empty()

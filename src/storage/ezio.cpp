@@ -24,7 +24,7 @@ std::string ReadFirstLine(std::string_view path) {
   std::error_code ec;
   platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
   std::string line;
-  char block[4096];
+  char block[1 << 16];
   for (std::uint64_t offset = 0; file.IsOpen();) {
     const std::size_t got = file.ReadAt(offset, block, ec);
     const std::string_view chunk(block, got);
@@ -59,7 +59,16 @@ bool EzIO::IsDirty(std::string_view recName) const {
   return it != setIndex_.end() && sets_[it->second].dirty;
 }
 
+std::vector<std::string>& EzIO::Dictionary() const {
+  if (pendingHeader_) {
+    dictionary_ = SplitHeader(*pendingHeader_);
+    pendingHeader_.reset();
+  }
+  return dictionary_;
+}
+
 std::string EzIO::HeaderText() const {
+  if (pendingHeader_) return *pendingHeader_;
   std::string header;
   for (std::size_t i = 0; i < dictionary_.size(); ++i) {
     if (i > 0) header.push_back('|');
@@ -80,6 +89,7 @@ void EzIO::StashCurrent() {
 void EzIO::ResetDictionary() {
   dictionaryReady_ = false;
   dictionary_.assign(1, std::string());
+  pendingHeader_.reset();
 }
 
 bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
@@ -115,12 +125,13 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
       row.body.clear();
     }
     if (!row.header.empty()) {
-      dictionary_ = SplitHeader(row.header);
+      pendingHeader_ = std::move(row.header);
+      row.header.clear();
       return false;
     }
   }
   if (exists) {
-    dictionary_ = SplitHeader(ReadFirstLine(dataPath_));
+    pendingHeader_ = ReadFirstLine(dataPath_);
   } else {
     io_.Save(rl::kCrLf, dataPath_);
   }
@@ -176,10 +187,11 @@ void EzIO::SetData(std::string newData) {
 
 std::string EzIO::EncFolder(std::string_view folder, int fStart) {
   if (folder.empty() || folder == "\\") return std::string(rl::kRootCode);
+  std::vector<std::string>& dictionary = Dictionary();
   if (!dictionaryReady_) {
     dictionaryIndex_.clear();
-    for (std::size_t k = 1; k < dictionary_.size(); ++k) {
-      dictionaryIndex_.emplace(text::Fold(dictionary_[k]), static_cast<int>(k));
+    for (std::size_t k = 1; k < dictionary.size(); ++k) {
+      dictionaryIndex_.emplace(text::Fold(dictionary[k]), static_cast<int>(k));
     }
     dictionaryReady_ = true;
   }
@@ -190,8 +202,8 @@ std::string EzIO::EncFolder(std::string_view folder, int fStart) {
   std::string code;
   for (int i = fStart; i <= m - 2; ++i) {
     auto [it, added] =
-        dictionaryIndex_.try_emplace(text::Fold(parts[i]), static_cast<int>(dictionary_.size()));
-    if (added) dictionary_.emplace_back(parts[i]);
+        dictionaryIndex_.try_emplace(text::Fold(parts[i]), static_cast<int>(dictionary.size()));
+    if (added) dictionary.emplace_back(parts[i]);
     code.append(std::to_string(it->second)).push_back(rl::kFolderSeparator);
   }
   code.append(parts[m - 1]).push_back(rl::kCodeEnd);
@@ -202,6 +214,7 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
   const std::size_t end = code.rfind(rl::kCodeEnd);
   if (end != std::string_view::npos) code = code.substr(0, end);
   if (code.empty() || code == rl::kRootCode.substr(0, rl::kRootCode.size() - 1)) return {};
+  const std::vector<std::string>& dictionary = Dictionary();
   std::string folder;
   const std::vector<std::string_view> parts = record_lines::Split(code, rl::kFolderSeparator);
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -209,10 +222,10 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
     const std::string_view part = parts[i];
     const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
     if (ec != std::errc() || ptr != part.data() + part.size() || index == 0 ||
-        index >= dictionary_.size()) {
+        index >= dictionary.size()) {
       return folder;
     }
-    folder.append(dictionary_[index]).push_back(rl::kFolderSeparator);
+    folder.append(dictionary[index]).push_back(rl::kFolderSeparator);
   }
   folder.append(parts.back()).push_back(rl::kFolderSeparator);
   return folder;

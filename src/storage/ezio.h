@@ -118,7 +118,11 @@ class EzIO {
   std::string dataPath_;
   std::string recName_;
   std::string body_;
-  std::vector<std::string> dictionary_{""};               // index 0 is unused
+  // The folder dictionary (index 0 unused). A header read from a file is kept as text until a
+  // folder code is made or decoded: a search that finds nothing never needs the names.
+  std::vector<std::string>& Dictionary() const;
+  mutable std::vector<std::string> dictionary_{""};
+  mutable std::optional<std::string> pendingHeader_;
   std::unordered_map<std::string, int> dictionaryIndex_;  // folded name -> index
   bool dictionaryReady_ = false;
   std::vector<SetRow> sets_;

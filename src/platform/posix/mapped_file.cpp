@@ -32,7 +32,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 // Only regular files are mapped: a FIFO or a device has no size to map and could block.
 // The mapping outlives the descriptor, and a rename over the file leaves it untouched; a file
 // shortened in place by someone else, though, raises SIGBUS on access beyond its new end.
-MappedFile MappedFile::Open(std::string_view path, std::error_code& ec) {
+MappedFile MappedFile::Open(std::string_view path, std::error_code& ec, bool whole) {
   ec.clear();
   MappedFile file;
   const std::optional<std::string> host = posix::MapToHost(path, ec);
@@ -48,7 +48,7 @@ MappedFile MappedFile::Open(std::string_view path, std::error_code& ec) {
     file.size_ = file.copy_.size();
   } else if (st.st_size > 0) {
     const auto size = static_cast<std::size_t>(st.st_size);
-    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (whole ? MAP_POPULATE : 0), fd, 0);
     if (data == MAP_FAILED) {
       ec = posix::LastError();
     } else {
