@@ -13,6 +13,7 @@
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 #include "platform/posix/program_host_folder.h"
+#include "platform/posix/user_dirs.h"
 
 namespace kavo::platform {
 
@@ -43,13 +44,6 @@ std::optional<passwd> PasswdEntry(std::vector<char>& buffer) {
   return entry;
 }
 
-std::string HomeFolder() {
-  if (auto home = NonEmptyEnv("HOME")) return *home;
-  std::vector<char> buffer;
-  const std::optional<passwd> entry = PasswdEntry(buffer);
-  return entry && entry->pw_dir != nullptr ? entry->pw_dir : "/";
-}
-
 std::optional<std::string> PortableFolder() {
   std::string exe(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", exe.data(), exe.size());
@@ -65,7 +59,7 @@ std::optional<std::string> PortableFolder() {
 // XDG base directories must be absolute; a relative value is to be ignored.
 std::string DataHome() {
   if (auto xdg = NonEmptyEnv("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) return *xdg;
-  return HomeFolder() + "/.local/share";
+  return posix::HomeFolder() + "/.local/share";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/posix/host_path.h"
 #include "platform/posix/shell_host.h"
 #include "platform/posix/trash_info.h"
+#include "platform/posix/user_dirs.h"
 #include "platform/shell.h"
 
 namespace kavo::platform {
@@ -31,7 +31,6 @@ constexpr std::string_view kSharedTrashName = ".Trash";
 constexpr std::string_view kOwnTrashPrefix = ".Trash-";
 constexpr std::size_t kMaxNameBytes = NAME_MAX;
 constexpr int kMaxNameAttempts = 10000;
-constexpr std::size_t kPasswdBufferBytes = 16 * 1024;
 constexpr unsigned char kUtf8ContinuationMask = 0xC0;
 constexpr unsigned char kUtf8ContinuationBits = 0x80;
 
@@ -42,18 +41,6 @@ std::string Join(std::string_view folder, std::string_view name) {
   if (!path.ends_with('/')) path += '/';
   path += name;
   return path;
-}
-
-std::string HomeFolder() {
-  const char* home = getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(kPasswdBufferBytes);
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-    return found->pw_dir;
-  }
-  return "/";
 }
 
 bool IsStickyRealFolder(const std::string& path) {
@@ -219,7 +206,7 @@ std::tm LocalNow() {
 std::string HomeTrashPath() {
   const char* dataHome = getenv("XDG_DATA_HOME");
   if (dataHome != nullptr && dataHome[0] == '/') return Join(dataHome, kHomeTrashName);
-  return Join(Join(HomeFolder(), kDefaultDataHome), kHomeTrashName);
+  return Join(Join(posix::HomeFolder(), kDefaultDataHome), kHomeTrashName);
 }
 
 std::optional<TrashDir> TopdirTrash(const std::string& topdir, uid_t uid, std::error_code& ec) {

@@ -102,7 +102,8 @@ std::optional<std::string> FindUserDir(std::string_view text, std::string_view k
 }
 
 std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  // A relative $HOME would make every folder below it relative to wherever we were started.
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
   return PasswdHome().value_or("/");
 }
 

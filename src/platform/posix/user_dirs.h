@@ -19,7 +19,7 @@ std::optional<std::string> FindUserDir(std::string_view text, std::string_view k
 // nothing unless the result is absolute.
 std::optional<std::string> ExpandUserDir(std::string_view value, std::string_view home);
 
-// $HOME, else the home folder of the passwd entry, else "/".
+// $HOME when absolute, else the home folder of the passwd entry, else "/".
 std::string HomeFolder();
 
 }  // namespace kavo::platform::posix
