@@ -50,3 +50,28 @@ std::string ShownPath(const GlobalOptions& options, std::string_view logicalPath
 }
 
 }  // namespace kavo::cli
+
+namespace kavo::cli {
+
+std::optional<std::string> SplitOptionAndWords(std::span<const std::string> args,
+                                               std::string_view option, std::string_view valueName,
+                                               std::optional<std::string>& value,
+                                               std::vector<std::string>& words) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || !arg.starts_with("--")) {
+      words.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == option) {
+      if (i + 1 >= args.size()) return std::string(option) + " needs " + std::string(valueName);
+      value = args[++i];
+    } else {
+      return "unknown option '" + arg + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kavo::cli

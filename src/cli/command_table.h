@@ -63,6 +63,13 @@ int UsageError(CommandContext& context, const CommandSpec& spec, std::string_vie
 // Writes "kavo: MESSAGE" to standard error; returns kExitFailed.
 int Fail(CommandContext& context, std::string_view message);
 
+// Splits a command's arguments into positional words and the value of its one option
+// `option` (e.g. "--set"), which may stand anywhere before "--". An error text, or nothing.
+std::optional<std::string> SplitOptionAndWords(std::span<const std::string> args,
+                                               std::string_view option, std::string_view valueName,
+                                               std::optional<std::string>& value,
+                                               std::vector<std::string>& words);
+
 // A logical path as the person asked to see it (--host-paths).
 std::string ShownPath(const GlobalOptions& options, std::string_view logicalPath);
 

@@ -276,23 +276,8 @@ constexpr ImageVerb kImageVerbs[] = {
     {"delete", 1, "KIND\\NAME", false, ImageDelete},
 };
 
-// "--label LABEL" anywhere before "--"; every other word is positional. An error text.
 std::optional<std::string> ParseImageArgs(std::span<const std::string> args, ImageArgs& out) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || !arg.starts_with("--")) {
-      out.words.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--label") {
-      if (i + 1 >= args.size()) return "--label needs a LABEL";
-      out.label = args[++i];
-    } else {
-      return "unknown option '" + arg + "'";
-    }
-  }
-  return std::nullopt;
+  return SplitOptionAndWords(args, "--label", "a LABEL", out.label, out.words);
 }
 
 int RunImage(CommandContext& context, std::span<const std::string> args) {

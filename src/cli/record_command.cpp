@@ -178,23 +178,12 @@ const RecordVerb* FindVerb(std::string_view word) {
   return it == std::end(kRecordVerbs) ? nullptr : &*it;
 }
 
-// "--set NAME" anywhere before "--"; every other word is positional. Returns an error text.
 std::optional<std::string> ParseRecordArgs(std::span<const std::string> args, RecordArgs& out) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || !arg.starts_with("--")) {
-      out.words.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--set") {
-      if (i + 1 >= args.size()) return "--set needs a record set NAME";
-      out.setName = args[++i];
-    } else {
-      return "unknown option '" + arg + "'";
-    }
-  }
-  return std::nullopt;
+  std::optional<std::string> setName;
+  std::optional<std::string> error =
+      SplitOptionAndWords(args, "--set", "a record set NAME", setName, out.words);
+  out.setName = setName.value_or("");
+  return error;
 }
 
 int RunRecord(CommandContext& context, std::span<const std::string> args) {
