@@ -10,6 +10,7 @@
 #include "platform/drive_facts.h"
 #include "platform/drive_table.h"
 #include "platform/platform_env.h"
+#include "support/run_cli.h"
 #include "support/temp_home.h"
 
 namespace kavo::cli {
@@ -17,23 +18,8 @@ namespace {
 
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunCli(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  RunResult result;
-  result.code = RunKavo(args, in, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
+using testing_support::RunCli;
+using testing_support::RunResult;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;

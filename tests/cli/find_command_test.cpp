@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
-#include <utime.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,8 +10,10 @@
 #include "platform/platform_env.h"
 #include "search/image_builder.h"
 #include "search/search_driver.h"
+#include "support/run_cli.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
+#include "support/tree_files.h"
 
 namespace kavo::cli {
 namespace {
@@ -22,30 +22,12 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::RunCli;
+using testing_support::RunResult;
+using testing_support::SetFileTime;
+using testing_support::WriteFile;
 
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunCli(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  RunResult result;
-  result.code = RunKavo(args, in, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A stored zip entry dated 2021-03-04 00:00:00, then the end record.
 std::string OneEntryZip(const std::string& name, const std::string& data) {
@@ -68,8 +50,7 @@ class FindCommandTest : public testing::Test {
     WriteFile(Disk("notes/todo.txt"), "");
     WriteFile(Disk("archive.zip"), OneEntryZip("report-a.txt", std::string(50, 'z')));
     for (const auto& entry : fs::recursive_directory_iterator(Disk())) {
-      const utimbuf times{kTime, kTime};
-      utime(entry.path().c_str(), &times);
+      SetFileTime(entry.path(), kTime);
     }
   }
   ~FindCommandTest() override {

@@ -16,7 +16,9 @@
 #include "cli/stop_signal.h"
 #include "platform/drive_facts.h"
 #include "platform/platform_env.h"
+#include "support/run_cli.h"
 #include "support/temp_home.h"
+#include "support/tree_files.h"
 
 namespace kavo::cli {
 namespace {
@@ -24,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::TempFolder;
+using testing_support::RunCli;
+using testing_support::RunResult;
+using testing_support::WriteFile;
 
 // An archive with no entries: only its end record.
 const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
@@ -39,12 +44,6 @@ bool WaitForStop(std::stop_token token) {
   std::stop_callback onStop(token, [&stopped] { stopped.set_value(); });
   return stopped.get_future().wait_for(kHang) == std::future_status::ready;
 }
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
 
 // Standard error of a run; with a `trigger`, the first flush of text holding it presses
 // Ctrl-C in the thread that wrote it and returns once the command's stop was requested, so
@@ -70,24 +69,6 @@ class ErrBuffer : public std::stringbuf {
   bool fired_ = false;
   bool stopSeen_ = false;
 };
-
-RunResult RunCli(const std::vector<std::string>& args, ErrBuffer* errBuffer = nullptr) {
-  std::istringstream in;
-  std::ostringstream out;
-  ErrBuffer ownBuffer;
-  ErrBuffer& buffer = errBuffer ? *errBuffer : ownBuffer;
-  std::ostream err(&buffer);
-  RunResult result;
-  result.code = RunKavo(args, in, out, err);
-  result.out = out.str();
-  result.err = buffer.str();
-  return result;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -255,7 +236,7 @@ TEST_F(ImageCommandTest, CtrlCStopsTheBuildAndKeepsThePreviousImage) {
   WriteFile(fs::path(drive_.Path()) / "cut.zip", kCutZip);
 
   ErrBuffer interrupting("cannot read D:\\cut.zip");
-  const RunResult stopped = RunCli({"image", "build", "D:"}, &interrupting);
+  const RunResult stopped = RunCli({"image", "build", "D:"}, interrupting);
   ASSERT_TRUE(interrupting.fired()) << stopped.err;
   EXPECT_TRUE(interrupting.stopSeen());
   EXPECT_EQ(stopped.code, 130);

@@ -9,27 +9,14 @@
 #include <vector>
 
 #include "platform/program_folder.h"
+#include "support/run_cli.h"
 #include "support/temp_home.h"
 
 namespace kavo::cli {
 namespace {
 
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  RunResult result;
-  result.code = RunKavo(args, in, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
+using testing_support::RunCli;
+using testing_support::RunResult;
 
 class CliTest : public testing::Test {
  protected:

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +11,9 @@
 #include "platform/drive_facts.h"
 #include "platform/platform_env.h"
 #include "platform/program_folder.h"
+#include "support/run_cli.h"
 #include "support/temp_home.h"
+#include "support/tree_files.h"
 #include "support/zip_bytes.h"
 
 namespace kavo::cli {
@@ -23,43 +23,15 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::RunCli;
+using testing_support::RunResult;
+using testing_support::SetTreeTime;
+using testing_support::WriteFile;
 using testing_support::ZipBytes;
 
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 const std::string kDate = "2023-11-14 22:13:20";
 const std::string kZipDate = testing_support::kZipEntryDate;
-
-struct RunResult {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-RunResult RunCli(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  RunResult result;
-  result.code = RunKavo(args, in, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void SetTimes(const fs::path& root) {
-  std::vector<fs::path> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
-  paths.push_back(root);
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-    const utimbuf times{kTime, kTime};
-    utime(it->c_str(), &times);
-  }
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -79,7 +51,7 @@ class LsCommandTest : public testing::Test {
     WriteFile(d / ".hidden", "h");
     WriteFile(d / "Docs" / "a.zip", ZipBytes({{"r.txt", "root"}, {"sub/b.txt", "bbb"}}));
     WriteFile(d / "Docs" / "Notes.TXT", "notes");
-    SetTimes(d);
+    SetTreeTime(d, kTime);
     const RunResult built = RunCli({"image", "build", "D:"});
     EXPECT_EQ(built.code, 0) << built.err;
   }

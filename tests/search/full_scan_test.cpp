@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <time.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stop_token>
 
 #include "platform/platform_env.h"
+#include "support/tree_files.h"
 
 namespace kavo::search {
 namespace {
@@ -18,6 +17,8 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::SetFileTime;
+using testing_support::WriteFile;
 
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 
@@ -27,11 +28,6 @@ struct CollectSink final : SearchResultSink {
     std::move(batch.begin(), batch.end(), std::back_inserter(rows));
   }
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class FullScanTest : public testing::Test {
  protected:
@@ -46,9 +42,7 @@ class FullScanTest : public testing::Test {
     fs::create_directory_symlink(outside_.Path(), Disk("a/link"));
     fs::create_directory_symlink(outside_.Path(), Disk("plan-link"));
     for (const auto& entry : fs::recursive_directory_iterator(Disk())) {
-      if (entry.is_symlink()) continue;
-      const utimbuf times{kTime, kTime};
-      utime(entry.path().c_str(), &times);
+      if (!entry.is_symlink()) SetFileTime(entry.path(), kTime);
     }
   }
   ~FullScanTest() override {

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <time.h>
-#include <utime.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stop_token>
 
 #include "platform/platform_env.h"
 #include "search/image_lookup.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
+#include "support/tree_files.h"
 
 namespace kavo::search {
 namespace {
@@ -21,28 +20,14 @@ using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
 using testing_support::ScriptedPrompter;
+using testing_support::SetTreeTime;
 using testing_support::TempHome;
+using testing_support::WriteFile;
 
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 constexpr const char* kDate = "2023-11-14 22:13:20";
 // An archive with no entries: only its end record.
 const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file and folder under `root` (deepest first, the root last) gets the same time.
-void SetTimes(const fs::path& root) {
-  std::vector<fs::path> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
-  paths.push_back(root);
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-    const utimbuf times{kTime, kTime};
-    utime(it->c_str(), &times);
-  }
-}
 
 std::string Info(const std::string& size, char kind, const std::string& name) {
   std::string line(45, ' ');
@@ -68,7 +53,7 @@ class ImageBuilderTest : public ::testing::Test {
     WriteFile(fs::path(drive_.Path()) / "b.zip", kEmptyZip);
     fs::create_directories(fs::path(drive_.Path()) / "e");
     WriteFile(fs::path(drive_.Path()) / "s" / "c.txt", "");
-    SetTimes(drive_.Path());
+    SetTreeTime(drive_.Path(), kTime);
   }
 
   ImageBuildResult BuildD(Progress& progress, const ImageBuildOptions& options = {}) {

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <time.h>
-#include <utime.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/drive_facts.h"
 #include "platform/platform_env.h"
@@ -15,6 +13,7 @@
 #include "storage/ezio.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
+#include "support/tree_files.h"
 #include "support/zip_bytes.h"
 
 namespace kavo::search {
@@ -25,7 +24,9 @@ using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
 using testing_support::ScriptedPrompter;
+using testing_support::SetTreeTime;
 using testing_support::TempHome;
+using testing_support::WriteFile;
 using testing_support::ZipBytes;
 
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
@@ -33,21 +34,6 @@ constexpr const char* kDate = "2023-11-14 22:13:20";
 const std::string kZipDate = testing_support::kZipEntryDate;
 // An archive with no entries: only its end record.
 const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void SetTimes(const fs::path& root) {
-  std::vector<fs::path> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
-  paths.push_back(root);
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-    const utimbuf times{kTime, kTime};
-    utime(it->c_str(), &times);
-  }
-}
 
 // name|kind|size|type|date, one string per row, so a table states a whole listing.
 std::vector<std::string> RowTexts(const PlaceListing& listing) {
@@ -86,7 +72,7 @@ class PlaceListingTest : public ::testing::Test {
     WriteFile(d / "Docs" / "dirs.zip", ZipBytes({{"only/x.txt", "x"}}));
     WriteFile(d / "folder.zip" / "inside.txt", "in");
     fs::create_directories(d / "e");
-    SetTimes(d);
+    SetTreeTime(d, kTime);
   }
   ~PlaceListingTest() override { tzset(); }
 

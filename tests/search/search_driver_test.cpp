@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <time.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stop_token>
 
 #include "platform/platform_env.h"
@@ -14,6 +12,8 @@
 #include "search/search_places.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
+#include "support/tree_files.h"
+#include "support/zip_bytes.h"
 
 namespace kavo::search {
 namespace {
@@ -22,23 +22,18 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::Put16;
+using testing_support::Put32;
 using testing_support::ScriptedPrompter;
+using testing_support::SetFileTime;
+using testing_support::SetTreeTime;
 using testing_support::TempHome;
+using testing_support::WriteFile;
 using Paths = std::vector<std::string>;
 
 constexpr time_t kTime = 1700000000;                          // 2023-11-14 22:13:20 UTC
 constexpr time_t kLater = kTime + 30 * 86400;                 // a month later
 constexpr std::uint16_t kDosDate = (41 << 9) | (3 << 5) | 4;  // 2021-03-04
-
-void Put16(std::string& out, std::uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
 
 // An archive of stored entries: local headers and the end record (the reader walks the
 // local headers).
@@ -59,23 +54,10 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& en
   return zip + std::string("PK\x05\x06", 4) + std::string(18, '\0');
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void SetTime(const fs::path& path, time_t time) {
-  const utimbuf times{time, time};
-  utime(path.c_str(), &times);
-}
-
 // Every file and folder under `root` gets kTime, the files listed in `later` kLater.
 void SetTimes(const fs::path& root, const std::vector<std::string>& later = {}) {
-  std::vector<fs::path> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
-  paths.push_back(root);
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) SetTime(*it, kTime);
-  for (const std::string& relative : later) SetTime(root / relative, kLater);
+  SetTreeTime(root, kTime);
+  for (const std::string& relative : later) SetFileTime(root / relative, kLater);
 }
 
 struct CollectSink final : SearchResultSink {

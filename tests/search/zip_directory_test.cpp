@@ -10,11 +10,14 @@
 #include "search/image_layout.h"
 #include "search/zip_directory_format.h"
 #include "support/temp_home.h"
+#include "support/zip_bytes.h"
 
 namespace kavo {
 namespace {
 
 namespace il = image_layout;
+using testing_support::Put16;
+using testing_support::Put32;
 
 constexpr std::string_view kCode = "3\\a.zip";
 // The archive file's own info line, as the builder writes it before the entries.
@@ -48,16 +51,6 @@ struct ZipBytes {
   std::vector<EntrySpan> spans;
   std::size_t centralAt = 0;
 };
-
-void Put16(std::string& out, std::uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
 
 void PutLocalHeader(std::string& out, const TestEntry& entry, std::string_view extra = {}) {
   const bool after = (entry.flags & kSizesAfterData) != 0;

@@ -19,8 +19,7 @@ constexpr std::uint16_t kZipDosDate = ((2020 - 1980) << 9) | (1 << 5) | 2;
 constexpr std::uint16_t kZipDosTime = (12 << 11) | (34 << 5) | (56 / 2);
 constexpr const char* kZipEntryDate = "2020-01-02 12:34:56";
 
-namespace zip_bytes_detail {
-
+// Little-endian fields, as zip headers hold them; also for tests that lay out their own.
 inline void Put16(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
   out.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -30,6 +29,8 @@ inline void Put32(std::string& out, std::uint32_t value) {
   Put16(out, value & 0xFFFF);
   Put16(out, value >> 16);
 }
+
+namespace zip_bytes_detail {
 
 inline std::uint32_t Crc32(const std::string& data) {
   std::uint32_t crc = 0xFFFFFFFF;
@@ -58,7 +59,7 @@ inline void PutCommon(std::string& out, const ZipFileEntry& entry) {
 }  // namespace zip_bytes_detail
 
 inline std::string ZipBytes(const std::vector<ZipFileEntry>& entries) {
-  using namespace zip_bytes_detail;
+  using zip_bytes_detail::PutCommon;
   std::string out;
   std::vector<std::uint32_t> offsets;
   for (const ZipFileEntry& entry : entries) {

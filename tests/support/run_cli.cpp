@@ -1,0 +1,33 @@
+#include "support/run_cli.h"
+
+#include <ostream>
+
+#include "cli/kavo_cli.h"
+
+namespace kavo::testing_support {
+namespace {
+
+RunResult Run(const std::vector<std::string>& args, const std::string& input,
+              std::stringbuf& errBuffer) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostream err(&errBuffer);
+  RunResult result;
+  result.code = cli::RunKavo(args, in, out, err);
+  result.out = out.str();
+  result.err = errBuffer.str();
+  return result;
+}
+
+}  // namespace
+
+RunResult RunCli(const std::vector<std::string>& args, const std::string& input) {
+  std::stringbuf errBuffer;
+  return Run(args, input, errBuffer);
+}
+
+RunResult RunCli(const std::vector<std::string>& args, std::stringbuf& errBuffer) {
+  return Run(args, {}, errBuffer);
+}
+
+}  // namespace kavo::testing_support
