@@ -14,6 +14,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
 #include "support/tree_files.h"
+#include "support/zip_bytes.h"
 
 namespace kavo::cli {
 namespace {
@@ -22,24 +23,14 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::LocalHeadersZip;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::SetFileTime;
 using testing_support::WriteFile;
 
-constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
-
-// A stored zip entry dated 2021-03-04 00:00:00, then the end record.
-std::string OneEntryZip(const std::string& name, const std::string& data) {
-  std::string zip("PK\x03\x04\x14\0\0\0\0\0\0\0\x64\x52\0\0\0\0", 18);
-  for (const std::size_t value : {data.size(), data.size()}) {
-    for (int shift = 0; shift < 32; shift += 8) zip += static_cast<char>((value >> shift) & 0xFF);
-  }
-  zip += static_cast<char>(name.size());
-  zip += std::string(3, '\0');
-  zip += name + data;
-  return zip + std::string("PK\x05\x06", 4) + std::string(18, '\0');
-}
+constexpr time_t kTime = 1700000000;                          // 2023-11-14 22:13:20 UTC
+constexpr std::uint16_t kDosDate = (41 << 9) | (3 << 5) | 4;  // 2021-03-04, a zip entry's date
 
 class FindCommandTest : public testing::Test {
  protected:
@@ -48,7 +39,8 @@ class FindCommandTest : public testing::Test {
     WriteFile(Disk("report.txt"), std::string(100, 'r'));
     WriteFile(Disk("notes/report-2023.txt"), std::string(3000, 'n'));
     WriteFile(Disk("notes/todo.txt"), "");
-    WriteFile(Disk("archive.zip"), OneEntryZip("report-a.txt", std::string(50, 'z')));
+    WriteFile(Disk("archive.zip"),
+              LocalHeadersZip({{"report-a.txt", std::string(50, 'z')}}, kDosDate));
     for (const auto& entry : fs::recursive_directory_iterator(Disk())) {
       SetFileTime(entry.path(), kTime);
     }

@@ -19,6 +19,7 @@
 #include "support/run_cli.h"
 #include "support/temp_home.h"
 #include "support/tree_files.h"
+#include "support/zip_bytes.h"
 
 namespace kavo::cli {
 namespace {
@@ -26,12 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::TempFolder;
+using testing_support::kEmptyZip;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::WriteFile;
 
-// An archive with no entries: only its end record.
-const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 // A local header cut off after its signature: the zip reader reports the archive as damaged.
 const std::string kCutZip = std::string("PK\x03\x04\x14\x00", 6);
 // A bound for waits on another thread that should end at once; only a fault reaches it.

@@ -11,6 +11,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
 #include "support/tree_files.h"
+#include "support/zip_bytes.h"
 
 namespace kavo::search {
 namespace {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::kEmptyZip;
 using testing_support::ScriptedPrompter;
 using testing_support::SetTreeTime;
 using testing_support::TempHome;
@@ -26,8 +28,6 @@ using testing_support::WriteFile;
 
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 constexpr const char* kDate = "2023-11-14 22:13:20";
-// An archive with no entries: only its end record.
-const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
 std::string Info(const std::string& size, char kind, const std::string& name) {
   std::string line(45, ' ');

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::kEmptyZip;
 using testing_support::ScriptedPrompter;
 using testing_support::SetTreeTime;
 using testing_support::TempHome;
@@ -32,8 +33,6 @@ using testing_support::ZipBytes;
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 constexpr const char* kDate = "2023-11-14 22:13:20";
 const std::string kZipDate = testing_support::kZipEntryDate;
-// An archive with no entries: only its end record.
-const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
 // name|kind|size|type|date, one string per row, so a table states a whole listing.
 std::vector<std::string> RowTexts(const PlaceListing& listing) {

@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
-using testing_support::Put16;
-using testing_support::Put32;
+using testing_support::LocalHeadersZip;
 using testing_support::ScriptedPrompter;
 using testing_support::SetFileTime;
 using testing_support::SetTreeTime;
@@ -34,25 +33,6 @@ using Paths = std::vector<std::string>;
 constexpr time_t kTime = 1700000000;                          // 2023-11-14 22:13:20 UTC
 constexpr time_t kLater = kTime + 30 * 86400;                 // a month later
 constexpr std::uint16_t kDosDate = (41 << 9) | (3 << 5) | 4;  // 2021-03-04
-
-// An archive of stored entries: local headers and the end record (the reader walks the
-// local headers).
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string zip;
-  for (const auto& [name, data] : entries) {
-    Put32(zip, 0x04034B50);
-    for (const std::uint32_t field : {20u, 0u, 0u, 0u, static_cast<std::uint32_t>(kDosDate)}) {
-      Put16(zip, field);  // version, flags, method (stored), time, date
-    }
-    Put32(zip, 0);  // CRC-32, never read
-    Put32(zip, static_cast<std::uint32_t>(data.size()));
-    Put32(zip, static_cast<std::uint32_t>(data.size()));
-    Put16(zip, static_cast<std::uint32_t>(name.size()));
-    Put16(zip, 0);
-    zip += name + data;
-  }
-  return zip + std::string("PK\x05\x06", 4) + std::string(18, '\0');
-}
 
 // Every file and folder under `root` gets kTime, the files listed in `later` kLater.
 void SetTimes(const fs::path& root, const std::vector<std::string>& later = {}) {
@@ -95,8 +75,9 @@ class SearchDriverTest : public testing::Test {
     fs::create_directories(Disk("notes/v1.0"));
     WriteFile(Disk("music/song.mp3"), std::string(5000, 'm'));
     WriteFile(Disk("music/song.wma"), std::string(6000, 'w'));
-    WriteFile(Disk("archive.zip"), StoredZip({{"report-a.txt", std::string(50, 'z')},
-                                              {"inner/report-b.txt", std::string(70, 'z')}}));
+    WriteFile(Disk("archive.zip"), LocalHeadersZip({{"report-a.txt", std::string(50, 'z')},
+                                                    {"inner/report-b.txt", std::string(70, 'z')}},
+                                                   kDosDate));
     SetTimes(Disk(), {"notes/report-2023.txt"});
     WriteFile(Stick("report-stick.txt"), std::string(40, 's'));
     WriteFile(Stick("sub/report-sub.txt"), std::string(60, 's'));

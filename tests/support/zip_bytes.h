@@ -93,4 +93,27 @@ inline std::string ZipBytes(const std::vector<ZipFileEntry>& entries) {
   return out;
 }
 
+// An archive with no entries: only its end record.
+inline const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+// Stored entries as local headers only (CRC-32 left 0, time 00:00:00, date `dosDate`),
+// then the end record: for readers that walk the local headers.
+inline std::string LocalHeadersZip(const std::vector<ZipFileEntry>& entries,
+                                   std::uint16_t dosDate) {
+  std::string out;
+  for (const ZipFileEntry& entry : entries) {
+    Put32(out, 0x04034B50);
+    for (const std::uint32_t field : {20u, 0u, 0u, 0u, std::uint32_t{dosDate}}) {
+      Put16(out, field);  // version, flags, method (stored), time, date
+    }
+    Put32(out, 0);  // CRC-32
+    Put32(out, static_cast<std::uint32_t>(entry.data.size()));
+    Put32(out, static_cast<std::uint32_t>(entry.data.size()));
+    Put16(out, static_cast<std::uint32_t>(entry.name.size()));
+    Put16(out, 0);  // extra field
+    out += entry.name + entry.data;
+  }
+  return out + kEmptyZip;
+}
+
 }  // namespace kavo::testing_support
