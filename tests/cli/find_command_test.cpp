@@ -2,7 +2,6 @@
 #include <time.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 namespace kavo::cli {
 namespace {
 
+using testing_support::Lines;
 using testing_support::RunCli;
 using testing_support::RunResult;
 
@@ -27,13 +27,6 @@ class CliTest : public testing::Test {
 
   testing_support::TempHome home_;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(KavoHelpTest, ListsTheRegisteredCommands) {
   const RunResult result = RunCli({"--help"});

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::Lines;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::SetTreeTime;
@@ -32,13 +32,6 @@ using testing_support::ZipBytes;
 constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 const std::string kDate = "2023-11-14 22:13:20";
 const std::string kZipDate = testing_support::kZipEntryDate;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // D: a fixed drive holding a folder, files, a hidden file and a zip with a directory; its
 // image is built through the tool before each test.

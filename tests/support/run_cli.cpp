@@ -30,4 +30,11 @@ RunResult RunCli(const std::vector<std::string>& args, std::stringbuf& errBuffer
   return Run(args, {}, errBuffer);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace kavo::testing_support

@@ -20,4 +20,7 @@ RunResult RunCli(const std::vector<std::string>& args, const std::string& input 
 // what is flushed); `err` of the result is its text.
 RunResult RunCli(const std::vector<std::string>& args, std::stringbuf& errBuffer);
 
+// The lines of a run's output, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
 }  // namespace kavo::testing_support
