@@ -46,13 +46,23 @@ bool IsAscii(std::string_view s) {
 }
 
 // Whether `text` holds `literal` (ASCII, lower case), ignoring ASCII case: nothing outside
-// ASCII folds into ASCII, so a text without it cannot match once folded.
-bool HoldsLiteral(std::string_view text, std::string_view literal) {
+// ASCII folds into ASCII, so a text without it cannot match once folded. The search jumps
+// from one place of the literal's rarest character to the next.
+bool HoldsLiteral(std::string_view text, std::string_view literal, std::size_t rarest) {
   if (literal.empty()) return true;
-  for (std::size_t i = 0; i + literal.size() <= text.size(); ++i) {
+  if (text.size() < literal.size()) return false;
+  const char lower = literal[rarest];
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
+  const std::size_t last = text.size() - literal.size() + rarest;  // the last place it can be
+  for (std::size_t pos = rarest; pos <= last;) {
+    const std::size_t hit = lower == upper ? text.find(lower, pos)
+                                           : std::min(text.find(lower, pos), text.find(upper, pos));
+    if (hit == std::string_view::npos || hit > last) return false;
+    const std::size_t start = hit - rarest;
     std::size_t k = 0;
-    while (k < literal.size() && AsciiLower(text[i + k]) == literal[k]) ++k;
+    while (k < literal.size() && AsciiLower(text[start + k]) == literal[k]) ++k;
     if (k == literal.size()) return true;
+    pos = hit + 1;
   }
   return false;
 }
@@ -62,10 +72,12 @@ bool HoldsLiteral(std::string_view text, std::string_view literal) {
 struct LinePattern {
   CompiledPattern field;
   std::string literal;  // empty when the pattern has none that can be looked for byte-wise
+  std::size_t rarest = 0;
   explicit LinePattern(std::string_view p) : field(p), literal(RequiredLiteral(p)) {
     if (!IsAscii(literal)) literal.clear();
+    rarest = RarestCharIndex(literal);
   }
-  bool MayMatch(std::string_view text) const { return HoldsLiteral(text, literal); }
+  bool MayMatch(std::string_view text) const { return HoldsLiteral(text, literal, rarest); }
   bool Matches(std::string_view text, std::string& folded) const {
     if (!MayMatch(text)) return false;
     text::FoldInto(folded, text);
@@ -161,8 +173,10 @@ void ScanLine(Scan& scan, std::string_view line, std::string_view range, std::ui
   if (line.empty() || AfterPrefix(line).starts_with(kFactsCode)) return;
   if (!range.empty() && !text::StartsWithIgnoreCase(AfterPrefix(line), range)) return;
   if (scan.options.foldersOnly) return MatchFolderOnly(scan, line, s);
+  // With one pattern the line filter has found its literal in the line already.
+  const bool checked = scan.patterns.size() == 1 && !scan.patterns[0].literal.empty();
   for (const LinePattern& pattern : scan.patterns) {
-    if (pattern.MayMatch(line)) MatchFields(scan, pattern, line, s);
+    if (checked || pattern.MayMatch(line)) MatchFields(scan, pattern, line, s);
   }
 }
 

@@ -21,6 +21,14 @@ bool IsAscii(std::string_view s) {
 
 }  // namespace
 
+std::size_t RarestCharIndex(std::string_view literal) {
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < literal.size(); ++i) {
+    if (Commonness(literal[i]) < Commonness(literal[at])) at = i;
+  }
+  return at;
+}
+
 LineFilter::LineFilter(const std::vector<std::string>& literals) {
   if (literals.empty() || literals.size() > kMostProbes) return;
   for (const std::string& literal : literals) {
@@ -30,9 +38,7 @@ LineFilter::LineFilter(const std::vector<std::string>& literals) {
     }
     Probe probe;
     probe.literal = literal;
-    for (std::size_t i = 1; i < literal.size(); ++i) {
-      if (Commonness(literal[i]) < Commonness(literal[probe.at])) probe.at = i;
-    }
+    probe.at = RarestCharIndex(literal);
     probe.lower = literal[probe.at];
     probe.upper = probe.lower >= 'a' && probe.lower <= 'z'
                       ? static_cast<char>(probe.lower - ('a' - 'A'))

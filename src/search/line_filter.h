@@ -16,6 +16,10 @@
 
 namespace kavo::search {
 
+// The index of the character of `literal` that turns up least often in file names: searching
+// for it first leaves the fewest places to compare.
+std::size_t RarestCharIndex(std::string_view literal);
+
 class LineFilter {
  public:
   static constexpr std::size_t kMostProbes = 4;  // each costs a compare per 16 bytes

@@ -116,6 +116,19 @@ TEST_F(ImageLookupTest, FoldersOnlyListsFoldersNotArchives) {
                                                     "Music\\||Music", "Big\\||Big"}));
 }
 
+// Names are passed over when they cannot hold the pattern's longest literal; the look-up of
+// that literal must still find it anywhere, in any letter case, also after false starts.
+TEST_F(ImageLookupTest, LiteralLookupFindsEveryPlaceAndCase) {
+  home_.WriteHostFile("Archives/HD/L.nvi",
+                      "|\r\n"
+                      "9   L>|aab3>|ab33>|xAB3y>|ab>|3ab>|a3b3ab3>|b3b3>|AB3>|\r\n\r\n");
+  store_.SetLocked(false);
+  ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\L"));
+  std::vector<std::string> files;
+  for (const ImageMatch& m : Find(store_, "", "*ab3*", {}).matches) files.push_back(m.file);
+  EXPECT_EQ(files, (std::vector<std::string>{"aab3", "ab33", "xAB3y", "a3b3ab3", "AB3"}));
+}
+
 TEST_F(ImageLookupTest, StopReturnsNothing) {
   std::stop_source stop;
   stop.request_stop();
