@@ -18,9 +18,15 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j2
 
-# Until the browser window exists, the program is the command-line tool.
+# The browser window needs a display; without one, point to the command-line tool.
 run: build
-	@$(BUILD)/src/cli/kavo --help
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/src/app/kavolane; \
+	else \
+	  echo "No display: the Kavo Browser window cannot open here."; \
+	  echo "Use the command-line tool instead: $(BUILD)/src/cli/kavo --help"; \
+	  echo "or save a picture of the window: $(BUILD)/src/app/kavolane --screenshot window.png"; \
+	fi
 
 bench: build
 	@$(BUILD)/bench/kavo_bench

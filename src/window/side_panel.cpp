@@ -1,0 +1,78 @@
+#include "window/side_panel.h"
+
+#include <QVBoxLayout>
+
+namespace kavo::window {
+namespace {
+
+int Index(SideFrame frame) { return static_cast<int>(frame); }
+
+QLabel* MakeHeader(const QString& title, QWidget* parent) {
+  auto* header = new QLabel(title, parent);
+  QFont font = header->font();
+  font.setBold(true);
+  header->setFont(font);
+  header->setAutoFillBackground(true);
+  header->setBackgroundRole(QPalette::Highlight);
+  header->setForegroundRole(QPalette::HighlightedText);
+  header->setIndent(TwipsToPixels(kHeaderLeft) + 4);
+  header->setFixedHeight(TwipsToPixels(kHeaderHeight));
+  return header;
+}
+
+}  // namespace
+
+SidePanel::SidePanel(QWidget* parent) : QWidget(parent) {
+  setObjectName("sidePanel");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(TwipsToPixels(kHeaderTop) / 2);
+  layout->addWidget(
+      MakeFrame(SideFrame::kSearch, tr("Search"), tr("The search box and its criteria")));
+  layout->addWidget(MakeFrame(SideFrame::kFolders, tr("Folders"), tr("The folder tree")));
+  layout->addWidget(MakeFrame(SideFrame::kAccessories, tr("Accessories"),
+                              tr("My Backups, My Picks and My Memos")));
+  OpenFrame(SideFrame::kFolders);
+}
+
+QFrame* SidePanel::MakeFrame(SideFrame frame, const QString& title, const QString& holds) {
+  auto* box = new QFrame(this);
+  box->setObjectName(QStringLiteral("frame%1").arg(Index(frame)));
+  box->setFrameShape(QFrame::StyledPanel);
+  auto* layout = new QVBoxLayout(box);
+  const int pad = TwipsToPixels(kHeaderLeft);
+  layout->setContentsMargins(pad, TwipsToPixels(kHeaderTop), pad, pad);
+  layout->setSpacing(0);
+  headers_[Index(frame)] = MakeHeader(title, box);
+  layout->addWidget(headers_[Index(frame)]);
+  // Left empty until its contents land; the tooltip says what will go here.
+  auto* body = new QWidget(box);
+  body->setToolTip(holds);
+  layout->addWidget(body, 1);
+  frames_[Index(frame)] = box;
+  bodies_[Index(frame)] = body;
+  return box;
+}
+
+void SidePanel::OpenFrame(SideFrame frame) {
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  const int closedHeight = TwipsToPixels(kClosedFrameHeight);
+  for (int i = 0; i < kSideFrameCount; ++i) {
+    const bool open = i == Index(frame);
+    bodies_[i]->setVisible(open);
+    if (open) {
+      frames_[i]->setMinimumHeight(0);
+      frames_[i]->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+      frames_[i]->setFixedHeight(closedHeight);
+    }
+    layout->setStretch(i, open ? 1 : 0);
+  }
+  opened_ = frame;
+}
+
+QFrame* SidePanel::Frame(SideFrame frame) const { return frames_[Index(frame)]; }
+
+QLabel* SidePanel::Header(SideFrame frame) const { return headers_[Index(frame)]; }
+
+}  // namespace kavo::window
