@@ -110,16 +110,20 @@ void BrowserWindowTest::ClosedFramesKeepTheirHeaderVisible() {
   BrowserWindow window;
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  for (SideFrame open : {SideFrame::kSearch, SideFrame::kAccessories, SideFrame::kFolders}) {
-    window.Side()->OpenFrame(open);
-    QApplication::processEvents();
-    for (SideFrame frame : {SideFrame::kSearch, SideFrame::kFolders, SideFrame::kAccessories}) {
-      // A header must lie wholly inside its frame, never clipped.
-      QLabel* header = window.Side()->Header(frame);
-      const QRect inFrame = window.Side()->Frame(frame)->rect();
-      QVERIFY(inFrame.contains(header->geometry()));
+  // The smallest window is where frames would start to clip their headers.
+  for (QSize size : {window.minimumSize(), kScreenshotSize}) {
+    for (SideFrame open : {SideFrame::kSearch, SideFrame::kAccessories, SideFrame::kFolders}) {
+      window.resize(size);
+      window.Side()->OpenFrame(open);
+      QApplication::processEvents();
+      for (SideFrame frame : {SideFrame::kSearch, SideFrame::kFolders, SideFrame::kAccessories}) {
+        // A header must lie wholly inside its frame, never clipped.
+        QLabel* header = window.Side()->Header(frame);
+        const QRect inFrame = window.Side()->Frame(frame)->rect();
+        QVERIFY(inFrame.contains(header->geometry()));
+      }
+      QVERIFY(window.Side()->Frame(open)->height() > window.Side()->Header(open)->height() * 3);
     }
-    QVERIFY(window.Side()->Frame(open)->height() > window.Side()->Header(open)->height() * 3);
   }
 }
 
