@@ -214,11 +214,42 @@ bool ScanLines(Scan& scan, const LineFilter& filter, std::string_view fileText,
   return !stopped;
 }
 
+// Many matches touch most of the info file: reading it in large blocks, in position order,
+// costs less than a page fault per touched page of a mapping.
+void ReadInfoLinesInBlocks(platform::File& file, std::vector<ImageMatch>& matches) {
+  constexpr std::size_t kBlockBytes = 1 << 20;
+  std::vector<std::size_t> order(matches.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&matches](std::size_t a, std::size_t b) {
+    return matches[a].position < matches[b].position;
+  });
+  std::string block(kBlockBytes, '\0');
+  std::uint64_t blockStart = 0;
+  std::size_t blockSize = 0;
+  std::error_code ec;
+  for (const std::size_t i : order) {
+    const std::uint64_t at = matches[i].position * rl::kInfoLineBytes + rl::kInfoLinesOffset;
+    if (at < blockStart || at + rl::kInfoTextBytes > blockStart + blockSize) {
+      blockStart = at;
+      blockSize = file.ReadAt(at, block, ec);
+    }
+    if (at + rl::kInfoTextBytes <= blockStart + blockSize) {
+      matches[i].info.assign(block, at - blockStart, rl::kInfoTextBytes);
+    }
+  }
+}
+
 void ReadInfoLinesFor(const std::string& recordPath, std::vector<ImageMatch>& matches) {
   std::string infoPath = recordPath;
   if (infoPath.ends_with(rl::kFileExtension)) infoPath.resize(infoPath.size() - 4);
   infoPath.append(rl::kInfoFileSuffix);
   std::error_code ec;
+  constexpr std::size_t kMatchesForBlockReads = 4096;
+  if (matches.size() >= kMatchesForBlockReads) {
+    platform::File file = platform::File::Open(infoPath, platform::OpenMode::kRead, ec);
+    if (file.IsOpen()) ReadInfoLinesInBlocks(file, matches);
+    return;
+  }
   const platform::MappedFile info = platform::MappedFile::Open(infoPath, ec);
   const std::string_view text = info.Text();
   for (ImageMatch& match : matches) {
