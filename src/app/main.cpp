@@ -4,7 +4,13 @@
 #include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
+#include "platform/file_system.h"
+#include "platform/program_folder.h"
+#include "storage/ezio.h"
+#include "system/startup_values.h"
 #include "window/browser_window.h"
 #include "window/screenshot.h"
 
@@ -16,6 +22,33 @@ void ChoosePlatformWithoutDisplay() {
   if (!hasDisplay && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+}
+
+// The command line as one text, as the start argument is taken from it.
+std::string CommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line.push_back(' ');
+    line.append(argv[i]);
+  }
+  return line;
+}
+
+// Start, then the window until it closes; the resume file goes with the session.
+int RunWindow(QApplication& app, int argc, char** argv) {
+  kavo::startup::StartValues values = kavo::startup::ReadStartValues(CommandLine(argc, argv));
+  kavo::startup::ApplyResume(values, kavo::platform::FileTime::clock::now());
+  kavo::startup::EnsureProgramFolders(kavo::platform::ProgramFolder());
+  kavo::SilentPrompter prompter;
+  kavo::EzIO settings(prompter, values.User);
+  settings.SetStreamAs({}, kavo::kStreamCreate);
+  kavo::startup::EnsureAccessoriesRecords(settings);
+  kavo::window::BrowserWindow window(&settings, values.MyComputerName);
+  window.show();
+  const int code = app.exec();
+  std::error_code ec;
+  kavo::platform::RemoveFile(values.ResumeFile(), ec);
+  return code;
 }
 
 }  // namespace
@@ -39,8 +72,8 @@ int main(int argc, char** argv) {
       QStringLiteral("[PLACE]"));
   parser.process(app);
 
-  kavo::window::BrowserWindow window;
   if (parser.isSet(screenshot)) {
+    kavo::window::BrowserWindow window;  // fixed size: stored settings do not apply
     const QString path = parser.value(screenshot);
     if (!kavo::window::SaveScreenshot(window, path)) {
       std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(path));
@@ -48,6 +81,5 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  window.show();
-  return app.exec();
+  return RunWindow(app, argc, argv);
 }

@@ -1,7 +1,10 @@
 #include "window/browser_window.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -19,7 +22,10 @@ QSplitter* MakeSplitter(QWidget* parent) {
 
 }  // namespace
 
-BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent) {
+BrowserWindow::BrowserWindow(EzIO* settingsStore, const std::string& myComputerName,
+                             QWidget* parent)
+    : QMainWindow(parent), store_(settingsStore) {
+  if (store_ != nullptr) settings_ = startup::ReadWindowSettings(*store_, myComputerName);
   setWindowTitle(QStringLiteral("Kavo Browser"));
   setMinimumSize(TwipsToPixels(kMinimumWindowWidth), TwipsToPixels(kMinimumWindowHeight));
   resize(TwipsToPixels(kDefaultWindowWidth), TwipsToPixels(kDefaultWindowHeight));
@@ -41,6 +47,55 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(MakeBody());
   MakeStatusBar();
   PlaceSplitters();
+  if (store_ != nullptr) ApplySettings();
+}
+
+void BrowserWindow::ApplySettings() {
+  ApplyPlacement();
+  // A closed first splitter is stored as a negative position: the left panel starts shut.
+  const int left = std::max(0, TwipsToPixels(settings_.firstSplitter));
+  first_->setSizes({left, qMax(1, width() - left)});
+  statusBar()->setVisible(settings_.statusBar);
+}
+
+void BrowserWindow::ApplyPlacement() {
+  const startup::WindowSettings& s = settings_;
+  if (s.width + s.height > 0) {
+    setGeometry(TwipsToPixels(s.left), TwipsToPixels(s.top), TwipsToPixels(s.width),
+                TwipsToPixels(s.height));
+    return;
+  }
+  // No stored size: inset from the screen's corner.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1280, 800);
+  const int inset = TwipsToPixels(kUnsizedWindowInset);
+  setGeometry(inset, inset, area.width() - 2 * inset, area.height() - 2 * inset);
+}
+
+void BrowserWindow::CollectSettings() {
+  const QRect placed = geometry();
+  settings_.left = placed.x() * kTwipsPerPixel;
+  settings_.top = placed.y() * kTwipsPerPixel;
+  settings_.width = placed.width() * kTwipsPerPixel;
+  settings_.height = placed.height() * kTwipsPerPixel;
+  const int leftPanel = first_->sizes().value(0) * kTwipsPerPixel;
+  settings_.firstSplitter = leftPanel;
+  settings_.leftPanel = leftPanel;
+  settings_.foldersFrame = side_->Frame(SideFrame::kFolders)->width() * kTwipsPerPixel;
+  settings_.hoverSelect = false;  // not built yet: always off
+}
+
+void BrowserWindow::SaveSettings() {
+  if (store_ == nullptr) return;
+  CollectSettings();
+  const bool normalState = !isMinimized() && !isMaximized();
+  startup::WriteWindowSettings(*store_, settings_, normalState);
+  store_->SaveRecords();
+}
+
+void BrowserWindow::closeEvent(QCloseEvent* event) {
+  SaveSettings();
+  QMainWindow::closeEvent(event);
 }
 
 QWidget* BrowserWindow::MakeAddressStrip() {

@@ -12,7 +12,10 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <array>
+#include <string>
 
+#include "storage/ezio.h"
+#include "system/window_settings.h"
 #include "window/side_panel.h"
 
 namespace kavo::window {
@@ -23,7 +26,15 @@ class BrowserWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit BrowserWindow(QWidget* parent = nullptr);
+  // With a settings store the window takes its placement, panels and options from it and
+  // writes them back when it closes; without one it keeps the defaults and writes nothing.
+  explicit BrowserWindow(EzIO* settingsStore = nullptr,
+                         const std::string& myComputerName = "My Computer",
+                         QWidget* parent = nullptr);
+
+  const startup::WindowSettings& Settings() const { return settings_; }
+  // The shutdown steps that exist so far: the settings into the store, the store to disk.
+  void SaveSettings();
 
   SidePanel* Side() const { return side_; }
   QTreeView* ItemList() const { return itemList_; }
@@ -34,7 +45,13 @@ class BrowserWindow : public QMainWindow {
   QSplitter* SecondSplitter() const { return second_; }
   QLabel* StatusPanel(int index) const { return status_.at(index); }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void ApplySettings();
+  void ApplyPlacement();
+  void CollectSettings();
   QWidget* MakeAddressStrip();
   QWidget* MakeBody();
   QTreeView* MakeItemList();
@@ -50,6 +67,8 @@ class BrowserWindow : public QMainWindow {
   QSplitter* first_ = nullptr;
   QSplitter* second_ = nullptr;
   std::array<QLabel*, kStatusPanelCount> status_{};
+  EzIO* store_ = nullptr;
+  startup::WindowSettings settings_;
 };
 
 }  // namespace kavo::window

@@ -15,6 +15,8 @@ constexpr int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
 // Window placement when no stored placement exists (twips).
 inline constexpr int kDefaultWindowWidth = 8000;
 inline constexpr int kDefaultWindowHeight = 6000;
+// With a stored size of 0 x 0 the window keeps this far from every screen edge.
+inline constexpr int kUnsizedWindowInset = 1000;
 // Below this the frames, headers and strips start to overlap.
 inline constexpr int kMinimumWindowWidth = 7200;
 inline constexpr int kMinimumWindowHeight = 4800;
