@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "platform/enumerate.h"
 #include "platform/program_folder.h"
 #include "platform/special_folders.h"
+#include "storage/text.h"
 
 namespace kavo::startup {
 namespace {
@@ -94,7 +96,19 @@ SpecialPaths FillPaths(const StartValues& values) {
   }
   out.paths.push_back(docs);
   out.paths.push_back(profile + "\\" + values.DesktopName);
+  out.keys = {"", text::Fold(out.paths[1]), text::Fold(out.paths[2])};
   return out;
+}
+
+void MarkCells(Cells& cells, const SpecialPaths& paths, std::string_view wallpaper) {
+  cells[kCellWallpaper] = std::string(wallpaper);
+  if (!wallpaper.empty()) {
+    if (const auto time = platform::ModifiedTime(wallpaper)) {
+      cells[kCellWallpaperTime] = platform::LocalDateTimeText(*time);
+    }
+  }
+  if (paths.docsFromDriveRoot) cells[kCellDocsFromRoot] = kDocsFromRootMark;
+  cells[kCellBrowseMode] = kNoBrowseMode;
 }
 
 std::optional<std::string> ReadResume(std::string_view resumeFile, platform::FileTime now) {

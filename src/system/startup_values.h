@@ -46,14 +46,24 @@ inline constexpr std::size_t kCellCount = 32;
 using Cells = std::array<std::string, kCellCount>;
 inline constexpr std::size_t kCellDocsFromRoot = 30;  // "Uz" when documents are on the root
 inline constexpr std::string_view kDocsFromRootMark = "Uz";
+inline constexpr std::size_t kCellWallpaperTime = 14;
+inline constexpr std::size_t kCellWallpaper = 15;
+// The browse mode: a value no mode has, so the first listing rebuilds the columns.
+inline constexpr std::size_t kCellBrowseMode = 23;
+inline constexpr std::string_view kNoBrowseMode = "...";
 Cells InitialCells();
 
 // The window's special paths: My Computer's name, the documents folder, the desktop folder.
 struct SpecialPaths {
   std::vector<std::string> paths;  // [0] My Computer, [1] documents, [2] desktop
+  std::vector<std::string> keys;   // lower-case value; none for My Computer
   bool docsFromDriveRoot = false;  // documents were not found inside the profile
 };
 SpecialPaths FillPaths(const StartValues& values);
+
+// The cells preparation sets besides the drive kinds: the wallpaper and its file time, the
+// drive-root documents mark and the browse mode.
+void MarkCells(Cells& cells, const SpecialPaths& paths, std::string_view wallpaper);
 
 // The path of the last completed folder opening when it was written less than kResumeMaxAge
 // before `now`; nothing otherwise.

@@ -1,5 +1,7 @@
 // The window's settings: read from the store at construction, written back when it closes.
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@ class BrowserSettingsTest : public QObject {
   void ClosedWindowWritesAndNextWindowReads();
   void MaximisedWindowKeepsStoredPlacement();
   void StoredOptionsDriveTheNewWindow();
+  void NoStoredSizeInsetsFromTheScreen();
 
  private:
   std::string Stored(std::string_view key) {
@@ -99,6 +102,21 @@ void BrowserSettingsTest::StoredOptionsDriveTheNewWindow() {
   QVERIFY(!window.Settings().hiddenFiles);
   QVERIFY(window.close());
   QCOMPARE(Stored("hf"), std::string("False"));  // kept through a session that did not touch it
+}
+
+void BrowserSettingsTest::NoStoredSizeInsetsFromTheScreen() {
+  {
+    EzIO store(prompter_, "tester");
+    store.SetStreamAs({}, kavo::kStreamCreate);
+    store.Record("W", "0");
+    store.Record("H", "0");
+    QVERIFY(store.SaveRecords());
+  }
+  EzIO store(prompter_, "tester");
+  BrowserWindow window(&store);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const int inset = 1000 / kTwipsPerPixel;
+  QCOMPARE(window.geometry(), screen.adjusted(inset, inset, -inset, -inset));
 }
 
 QTEST_MAIN(BrowserSettingsTest)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
+#include "platform/enumerate.h"
 #include "platform/file_system.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
@@ -99,6 +101,17 @@ TEST_F(StartFoldersTest, PathsInsideTheProfile) {
   EXPECT_EQ(paths.paths[0], "My Computer");
   EXPECT_EQ(paths.paths[1], values.ProfilePath + "\\Documents");
   EXPECT_EQ(paths.paths[2], values.ProfilePath + "\\Desktop");
+  ASSERT_EQ(paths.keys.size(), 3u);
+  EXPECT_EQ(paths.keys[0], "");
+  for (std::size_t i = 1; i < 3; ++i) {
+    std::string lower = paths.paths[i];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(paths.keys[i], lower);
+  }
+  EXPECT_TRUE(paths.keys[1].ends_with("\\profiles\\tester\\documents")) << paths.keys[1];
+  Cells cells = InitialCells();
+  MarkCells(cells, paths, "");
+  EXPECT_EQ(cells[kCellDocsFromRoot], "");
 }
 
 TEST_F(StartFoldersTest, DocumentsOutsideTheProfileAreOnTheDriveRoot) {
@@ -109,6 +122,27 @@ TEST_F(StartFoldersTest, DocumentsOutsideTheProfileAreOnTheDriveRoot) {
   EXPECT_EQ(paths.paths[1], values.ProfilePath.substr(0, 2) + "\\Documents");
   // The desktop drops "\Profiles\" and the user name: the Windows folder's own desktop.
   EXPECT_EQ(paths.paths[2], home_.Logical() + "\\Desktop");
+  Cells cells = InitialCells();
+  MarkCells(cells, paths, "");
+  EXPECT_EQ(cells[kCellDocsFromRoot], "Uz");
+}
+
+TEST_F(StartFoldersTest, WallpaperAndBrowseModeCells) {
+  home_.WriteHostFile("sea.jpg", "picture");
+  const std::string wallpaper = home_.Logical() + "\\sea.jpg";
+  const auto time = platform::ModifiedTime(wallpaper);
+  ASSERT_TRUE(time);
+  Cells cells = InitialCells();
+  MarkCells(cells, FillPaths(ValuesInHome()), wallpaper);
+  EXPECT_EQ(cells[kCellWallpaper], wallpaper);
+  EXPECT_EQ(cells[kCellWallpaperTime], platform::LocalDateTimeText(*time));
+  EXPECT_EQ(cells[kCellBrowseMode], "...");
+  EXPECT_EQ(cells[2], "RM");  // the drive kinds stay
+
+  Cells gone = InitialCells();
+  MarkCells(gone, FillPaths(ValuesInHome()), home_.Logical() + "\\gone.jpg");
+  EXPECT_EQ(gone[kCellWallpaper], home_.Logical() + "\\gone.jpg");
+  EXPECT_EQ(gone[kCellWallpaperTime], "");  // no file, no time
 }
 
 TEST_F(StartFoldersTest, ResumeOnlyWithinSevenPointTwoMinutes) {
