@@ -11,6 +11,7 @@
 #include "platform/program_folder.h"
 #include "storage/ezio.h"
 #include "system/startup_values.h"
+#include "system/window_settings.h"
 #include "window/browser_window.h"
 #include "window/screenshot.h"
 
@@ -44,6 +45,9 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   settings.SetStreamAs({}, kavo::kStreamCreate);
   kavo::startup::EnsureAccessoriesRecords(settings);
   kavo::window::BrowserWindow window(&settings, values.MyComputerName);
+  // Opening it waits for the folder listing; until then the address bar names it.
+  const std::string place = kavo::startup::StartPlace(values.StartArg, window.Settings());
+  window.AddressBar()->setEditText(QString::fromStdString(place));
   window.show();
   const int code = app.exec();
   std::error_code ec;

@@ -77,6 +77,10 @@ std::string StartPathFromStored(std::string_view stored) {
   return path;
 }
 
+std::string StartPlace(std::string_view startArg, const WindowSettings& settings) {
+  return startArg.empty() ? settings.startPath : std::string(startArg);
+}
+
 WindowSettings ReadWindowSettings(EzIO& store, std::string_view myComputerName) {
   store.SetStreamAs({}, kStreamCreate);
   WindowSettings settings;

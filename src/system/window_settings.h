@@ -53,4 +53,7 @@ void WriteStatusBarOption(EzIO& store, bool shown);
 // The start path from "S@" as the window opens it ("<" back to "|").
 std::string StartPathFromStored(std::string_view stored);
 
+// The place the window opens first: the start argument (or resumed path), else "S@".
+std::string StartPlace(std::string_view startArg, const WindowSettings& settings);
+
 }  // namespace kavo::startup

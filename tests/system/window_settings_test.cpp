@@ -138,6 +138,13 @@ TEST_F(WindowSettingsTest, KeysWrittenElsewhereAreRead) {
   EXPECT_FALSE(s.statusBar);
 }
 
+TEST_F(WindowSettingsTest, StartPlaceIsTheArgumentElseTheStoredStartPath) {
+  EXPECT_EQ(StartPlace("", ReadBack()), "My Computer");
+  Store("S@", "D:\\work");
+  EXPECT_EQ(StartPlace("", ReadBack()), "D:\\work");
+  EXPECT_EQ(StartPlace("E:\\given", ReadBack()), "E:\\given");
+}
+
 TEST_F(WindowSettingsTest, MinimisedOrMaximisedLeavesPlacementAndHoverUnchanged) {
   Write(WindowSettings{}, true);
   WindowSettings later = Changed();
