@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,32 @@ void ChoosePlatformWithoutDisplay() {
   }
 }
 
+constexpr int kListingWaitMs = 10000;
+
+// Runs the event loop until the window's listing is complete, or the wait runs out (a drive
+// that does not answer must not keep the screenshot from being taken).
+void WaitForListing(kavo::window::BrowserWindow& window) {
+  if (!window.Listing()) return;
+  QEventLoop loop;
+  QObject::connect(&window, &kavo::window::BrowserWindow::ListingFinished, &loop,
+                   &QEventLoop::quit);
+  QTimer::singleShot(kListingWaitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+int TakeScreenshot(const QString& path, const QStringList& places) {
+  kavo::window::BrowserWindow window;  // fixed size: stored settings do not apply
+  if (!places.isEmpty()) {
+    window.OpenFolder(places.join(QLatin1Char(' ')).toStdString());
+    WaitForListing(window);
+  }
+  if (!kavo::window::SaveScreenshot(window, path)) {
+    std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(path));
+    return 1;
+  }
+  return 0;
+}
+
 // The command line as one text, as the start argument is taken from it.
 std::string CommandLine(int argc, char** argv) {
   std::string line;
@@ -45,10 +73,8 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   settings.SetStreamAs({}, kavo::kStreamCreate);
   kavo::startup::EnsureAccessoriesRecords(settings);
   kavo::window::BrowserWindow window(&settings, values.MyComputerName);
-  // Opening it waits for the folder listing; until then the address bar names it.
-  const std::string place = kavo::startup::StartPlace(values.StartArg, window.Settings());
-  window.AddressBar()->setEditText(QString::fromStdString(place));
   window.show();
+  window.OpenFolder(kavo::startup::StartPlace(values.StartArg, window.Settings()));
   const int code = app.exec();
   std::error_code ec;
   kavo::platform::RemoveFile(values.ResumeFile(), ec);
@@ -72,18 +98,12 @@ int main(int argc, char** argv) {
   parser.addOption(screenshot);
   parser.addPositionalArgument(
       QStringLiteral("PLACE"),
-      QStringLiteral("Place to open (not yet supported: accepted and ignored)."),
+      QStringLiteral("Place to open: a folder, a drive, \"My Computer\" or \"Archives\"."),
       QStringLiteral("[PLACE]"));
   parser.process(app);
 
   if (parser.isSet(screenshot)) {
-    kavo::window::BrowserWindow window;  // fixed size: stored settings do not apply
-    const QString path = parser.value(screenshot);
-    if (!kavo::window::SaveScreenshot(window, path)) {
-      std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(path));
-      return 1;
-    }
-    return 0;
+    return TakeScreenshot(parser.value(screenshot), parser.positionalArguments());
   }
   return RunWindow(app, argc, argv);
 }

@@ -4,15 +4,27 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/program_folder.h"
+#include "storage/file_size_text.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
 namespace {
+
+QString SizeOf(std::uint64_t bytes) {
+  return QString::fromStdString(FormatFileSize(static_cast<double>(bytes)));
+}
+
+// "#,###": thousands grouped, and nothing at all for 0.
+QString CountText(std::uint64_t count) {
+  return count == 0 ? QString() : QLocale(QLocale::English).toString(qulonglong(count));
+}
 
 QSplitter* MakeSplitter(QWidget* parent) {
   auto* splitter = new QSplitter(Qt::Horizontal, parent);
@@ -49,6 +61,54 @@ BrowserWindow::BrowserWindow(EzIO* settingsStore, const std::string& myComputerN
   MakeStatusBar();
   PlaceSplitters();
   if (store_ != nullptr) ApplySettings();
+  loader_ = new FolderLoader(this);
+  connect(loader_, &FolderLoader::RowsArrived, items_,
+          [this](const std::vector<search::PlaceRow>& batch) { items_->Append(batch); });
+  connect(loader_, &FolderLoader::Finished, this, &BrowserWindow::OnListingFinished);
+}
+
+bool BrowserWindow::OpenFolder(const std::string& path) {
+  items_->Clear();
+  for (QLabel* panel : status_) panel->clear();
+  const std::optional<search::Place> place = search::ParsePlace(path);
+  curPath_ = place ? place->path : path;
+  curIsMyComputer_ = place && place->kind == search::PlaceKind::kMyComputer;
+  address_->setEditText(QString::fromStdString(curPath_));
+  if (!place) {
+    // Still stops an older listing, so its rows cannot land under this address.
+    loader_->Start(search::Place{search::PlaceKind::kFolder, {}, {}, {}, {}}, {});
+    return false;
+  }
+  search::PlaceListOptions options;
+  options.showHidden = settings_.hiddenFiles;
+  options.userName = platform::UserName();
+  loader_->Start(*place, std::move(options));
+  return true;
+}
+
+void BrowserWindow::OnListingFinished(const ListingSummary& summary) {
+  FitColumns();
+  if (!curIsMyComputer_) ShowTotals(summary);
+  emit ListingFinished();
+}
+
+// The stored widths are the least a column gets; sizes and dates must never be cut short.
+void BrowserWindow::FitColumns() {
+  for (int i = 0; i < static_cast<int>(kFolderColumns.size()); ++i) {
+    const int least = TwipsToPixels(kFolderColumns[i].widthTwips);
+    itemList_->resizeColumnToContents(i);
+    if (itemList_->columnWidth(i) < least) itemList_->setColumnWidth(i, least);
+  }
+}
+
+void BrowserWindow::ShowTotals(const ListingSummary& summary) {
+  status_[1]->setText(QStringLiteral("Total: %1 Files (%2)    ")
+                          .arg(CountText(summary.files), SizeOf(summary.fileBytes)));
+  if (!summary.drive || !summary.drive->ready) return;
+  const platform::DriveFacts& drive = *summary.drive;
+  status_[2]->setText(
+      QStringLiteral("%1: %2 Free, %3 total")
+          .arg(QChar::fromLatin1(drive.letter), SizeOf(drive.freeBytes), SizeOf(drive.totalBytes)));
 }
 
 void BrowserWindow::ApplySettings() {
@@ -142,27 +202,19 @@ QWidget* BrowserWindow::MakeBody() {
 }
 
 QTreeView* BrowserWindow::MakeItemList() {
-  items_ = new QStandardItemModel(0, kFolderColumns.size(), this);
-  for (std::size_t i = 0; i < kFolderColumns.size(); ++i) {
-    const ColumnSpec& column = kFolderColumns[i];
-    const QString title = QString::fromUtf8(column.title.data(), column.title.size());
-    items_->setHorizontalHeaderItem(i, new QStandardItem(title));
-  }
+  items_ = new FolderListModel(this);
   itemList_ = new QTreeView(first_);
   itemList_->setObjectName("itemList");
   itemList_->setModel(items_);
   itemList_->setRootIsDecorated(false);
   itemList_->setUniformRowHeights(true);
   itemList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  itemList_->setSortingEnabled(true);
+  // Rows arrive sorted; the list's own sorting would re-sort every batch.
+  itemList_->setSortingEnabled(false);
   itemList_->header()->setSectionsMovable(true);
   itemList_->header()->setStretchLastSection(false);
   for (std::size_t i = 0; i < kFolderColumns.size(); ++i) {
-    const ColumnSpec& column = kFolderColumns[i];
-    itemList_->setColumnWidth(i, TwipsToPixels(column.widthTwips));
-    if (column.rightAligned) {
-      items_->horizontalHeaderItem(i)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    itemList_->setColumnWidth(i, TwipsToPixels(kFolderColumns[i].widthTwips));
   }
   return itemList_;
 }

@@ -8,14 +8,16 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QToolBar>
 #include <QTreeView>
 #include <array>
 #include <string>
 
+#include "search/place_listing.h"
 #include "storage/ezio.h"
 #include "system/window_settings.h"
+#include "window/folder_list_model.h"
+#include "window/folder_loader.h"
 #include "window/side_panel.h"
 
 namespace kavo::window {
@@ -44,6 +46,18 @@ class BrowserWindow : public QMainWindow {
   QSplitter* FirstSplitter() const { return first_; }
   QSplitter* SecondSplitter() const { return second_; }
   QLabel* StatusPanel(int index) const { return status_.at(index); }
+  FolderListModel* Items() const { return items_; }
+
+  // Shows a place in the item list: a folder or drive root, My Computer, "Archives" and what
+  // lies inside it. The rows arrive from a worker; ListingFinished says when they are all
+  // there. A newer call overtakes a listing still running. False when `path` names no place
+  // (the list is then empty and ListingFinished follows at once).
+  bool OpenFolder(const std::string& path);
+  bool Listing() const { return loader_->Busy(); }
+  const std::string& CurPath() const { return curPath_; }
+
+ signals:
+  void ListingFinished();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -57,10 +71,16 @@ class BrowserWindow : public QMainWindow {
   QTreeView* MakeItemList();
   void MakeStatusBar();
   void PlaceSplitters();
+  void OnListingFinished(const ListingSummary& summary);
+  void FitColumns();
+  void ShowTotals(const ListingSummary& summary);
 
   SidePanel* side_ = nullptr;
   QTreeView* itemList_ = nullptr;
-  QStandardItemModel* items_ = nullptr;
+  FolderListModel* items_ = nullptr;
+  FolderLoader* loader_ = nullptr;
+  std::string curPath_;
+  bool curIsMyComputer_ = false;
   QWidget* preview_ = nullptr;
   QComboBox* address_ = nullptr;
   QToolBar* toolbar_ = nullptr;

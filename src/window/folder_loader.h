@@ -1,0 +1,62 @@
+#pragma once
+
+// Lists places on a worker thread and hands the rows to the GUI thread in batches. Only the
+// newest listing counts: starting one stops the one before (its worker ends at its next
+// batch, and batches it already queued are dropped by their listing number).
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "platform/drive_facts.h"
+#include "search/place_listing.h"
+
+namespace kavo::window {
+
+inline constexpr std::size_t kListingBatch = 500;
+
+// What a finished listing reports besides its rows.
+struct ListingSummary {
+  search::ListStatus status = search::ListStatus::kFailed;
+  std::uint64_t files = 0;      // rows that are files (zip archives too)
+  std::uint64_t fileBytes = 0;  // their total size
+  // Real folders: the facts of their drive, read on the worker since a drive may be slow.
+  std::optional<platform::DriveFacts> drive;
+};
+
+class FolderLoader : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit FolderLoader(QObject* parent = nullptr);
+  ~FolderLoader() override;  // stops and waits for every worker
+
+  // Stops the running listing and starts one of `place`.
+  void Start(search::Place place, search::PlaceListOptions options);
+  bool Busy() const { return busy_; }
+
+ signals:
+  void RowsArrived(const std::vector<search::PlaceRow>& batch);  // GUI thread
+  void Finished(const kavo::window::ListingSummary& summary);    // GUI thread, not when overtaken
+
+ private:
+  void Run(std::stop_token stop, std::uint64_t serial, const search::Place& place,
+           const search::PlaceListOptions& options);
+  void Deliver(std::uint64_t serial, std::vector<search::PlaceRow> batch);
+  void Complete(std::uint64_t serial, ListingSummary summary);
+  void DropFinishedWorkers();
+
+  struct Worker {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::jthread thread;
+  };
+  std::vector<Worker> workers_;  // the last one is the current listing
+  std::uint64_t serial_ = 0;     // the listing token: GUI thread only
+  bool busy_ = false;
+};
+
+}  // namespace kavo::window

@@ -1,0 +1,105 @@
+#include "window/item_icons.h"
+
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QStandardPaths>
+#include <initializer_list>
+#include <string_view>
+
+namespace kavo::window {
+namespace {
+
+constexpr char kFallbackTheme[] = "Adwaita";
+
+// The offscreen platform searches only the resources; the desktop's themes lie in the XDG
+// data folders.
+void AddXdgIconPaths() {
+  QStringList paths = QIcon::themeSearchPaths();
+  QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (dataDirs.isEmpty()) dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+  QStringList folders = dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  folders.prepend(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  for (const QString& folder : folders) {
+    const QString icons = folder + QStringLiteral("/icons");
+    if (!paths.contains(icons)) paths << icons;
+  }
+  QIcon::setThemeSearchPaths(paths);
+}
+
+QIcon ThemeIcon(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const QString themed = QString::fromLatin1(name);
+    if (QIcon::hasThemeIcon(themed)) return QIcon::fromTheme(themed);
+  }
+  return {};
+}
+
+QIcon DriveIcon(std::string_view type) {
+  if (type == "Removable Disk") return ThemeIcon({"drive-removable-media", "drive-harddisk"});
+  if (type == "CD Drive") return ThemeIcon({"drive-optical", "media-optical"});
+  if (type == "Network Drive") return ThemeIcon({"folder-remote", "network-server"});
+  return ThemeIcon({"drive-harddisk"});
+}
+
+}  // namespace
+
+void EnsureIconTheme() {
+  if (!QIcon::themeName().isEmpty()) return;
+  AddXdgIconPaths();
+  QIcon::setThemeName(QString::fromLatin1(kFallbackTheme));
+}
+
+QString ExtensionKey(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot + 1 == name.size()) return QStringLiteral(" ");
+  return name.mid(dot + 1).toLower();
+}
+
+ItemIcons::ItemIcons() {
+  EnsureIconTheme();
+  folder_ = ThemeIcon({"folder"});
+}
+
+QIcon ItemIcons::IconOf(const search::PlaceRow& row) {
+  switch (row.kind) {
+    case search::RowKind::kFolder:
+      return folder_;
+    case search::RowKind::kCollection:
+      return ThemeIcon({"folder-documents", "folder"});
+    case search::RowKind::kDrive:
+      return DriveIcon(row.type);
+    case search::RowKind::kImage:
+      return ThemeIcon({"media-optical", "drive-optical"});
+    case search::RowKind::kFile:
+    case search::RowKind::kZip:
+      break;
+  }
+  return FactsOf(ExtensionKey(QString::fromStdString(row.name)), row).icon;
+}
+
+QString ItemIcons::TypeOf(const search::PlaceRow& row) {
+  if (row.kind != search::RowKind::kFile && row.kind != search::RowKind::kZip) {
+    return QString::fromStdString(row.type);
+  }
+  return FactsOf(ExtensionKey(QString::fromStdString(row.name)), row).type;
+}
+
+const ItemIcons::ExtensionFacts& ItemIcons::FactsOf(const QString& extension,
+                                                    const search::PlaceRow& row) {
+  auto found = extTyp_.find(extension);
+  if (found != extTyp_.end()) return *found;
+  static const QMimeDatabase mimes;
+  const QString probe = extension == QStringLiteral(" ") ? QStringLiteral("file")
+                                                         : QStringLiteral("file.") + extension;
+  const QMimeType mime = mimes.mimeTypeForFile(probe, QMimeDatabase::MatchExtension);
+  ExtensionFacts facts;
+  // An extension the database does not know keeps the listing's own "XYZ File".
+  facts.type = mime.isDefault() ? QString::fromStdString(row.type) : mime.comment();
+  for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
+    if (facts.icon.isNull() && QIcon::hasThemeIcon(name)) facts.icon = QIcon::fromTheme(name);
+  }
+  if (facts.icon.isNull()) facts.icon = ThemeIcon({"text-x-generic", "application-x-generic"});
+  return *extTyp_.insert(extension, facts);
+}
+
+}  // namespace kavo::window

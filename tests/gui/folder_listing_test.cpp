@@ -1,0 +1,162 @@
+// OpenFolder in the window: a fixture folder made into drive D:, listed on a worker.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/platform_env.h"
+#include "window/browser_window.h"
+#include "window/folder_list_model.h"
+
+using kavo::platform::testing_env::ScopedDrives;
+using kavo::window::BrowserWindow;
+using kavo::window::FolderColumn;
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, std::size_t bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+QString Cell(const BrowserWindow& window, int row, FolderColumn column) {
+  const QAbstractItemModel* model = window.Items();
+  return model->data(model->index(row, static_cast<int>(column))).toString();
+}
+
+QStringList Names(const BrowserWindow& window) {
+  QStringList names;
+  for (int row = 0; row < window.Items()->rowCount(); ++row) {
+    names << Cell(window, row, FolderColumn::kName);
+  }
+  return names;
+}
+
+QString TypeOfExtension(const char* extension) {
+  return QMimeDatabase()
+      .mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension)
+      .comment();
+}
+
+}  // namespace
+
+class FolderListingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void FolderListsFoldersFirstIgnoringCase();
+  void ColumnsShowSizeTypeAndDate();
+  void NewerOpenFolderOvertakesOlder();
+
+ private:
+  // Opens `path` and waits for the listing to complete.
+  bool OpenAndWait(BrowserWindow& window, const std::string& path) {
+    QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
+    window.OpenFolder(path);
+    return finished.wait(10000);
+  }
+
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> drive_;
+  std::unique_ptr<ScopedDrives> drives_;
+};
+
+void FolderListingTest::init() {
+  home_ = std::make_unique<QTemporaryDir>();
+  drive_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(home_->isValid() && drive_->isValid());
+  qputenv("KAVO_HOME", home_->path().toUtf8());
+  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString());
+  const std::filesystem::path root = drive_->path().toStdString();
+  std::filesystem::create_directories(root / "beta");
+  std::filesystem::create_directories(root / "Alpha");
+  WriteFile(root / "zeta.txt", 1500);
+  WriteFile(root / "Apple.png", 10);
+  WriteFile(root / "mid", 0);
+  WriteFile(root / "Beta.txt", 2048);
+}
+
+void FolderListingTest::cleanup() {
+  drives_.reset();
+  qunsetenv("KAVO_HOME");
+  drive_.reset();
+  home_.reset();
+}
+
+void FolderListingTest::FolderListsFoldersFirstIgnoringCase() {
+  BrowserWindow window;
+  QVERIFY(OpenAndWait(window, "d:"));
+  QCOMPARE(Names(window),
+           QStringList({"Alpha", "beta", "Apple.png", "Beta.txt", "mid", "zeta.txt"}));
+  QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\"));
+  QVERIFY(!window.Listing());
+  // Four files, 3,558 bytes; the drive's space after it.
+  QCOMPARE(window.StatusPanel(1)->text(), QStringLiteral("Total: 4 Files (3.47 KB)    "));
+  QVERIFY(window.StatusPanel(2)->text().startsWith(QStringLiteral("D: ")));
+  QVERIFY(window.StatusPanel(2)->text().contains(QStringLiteral(" Free, ")));
+}
+
+void FolderListingTest::ColumnsShowSizeTypeAndDate() {
+  BrowserWindow window;
+  QVERIFY(OpenAndWait(window, "D:\\"));
+  const struct {
+    int row;
+    const char* size;
+    QString type;
+  } kRows[] = {
+      {0, "", QStringLiteral("File Folder")}, {2, "1 KB", TypeOfExtension("png")},
+      {3, "2 KB", TypeOfExtension("txt")},  // exactly 2048 bytes
+      {4, "0 KB", QStringLiteral("File")},  // no extension
+      {5, "2 KB", TypeOfExtension("txt")},  // 1500 bytes round up
+  };
+  const QRegularExpression dateForm(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+  const QAbstractItemModel* model = window.Items();
+  for (const auto& c : kRows) {
+    const QString name = Cell(window, c.row, FolderColumn::kName);
+    QCOMPARE(Cell(window, c.row, FolderColumn::kSize), QString::fromLatin1(c.size));
+    QVERIFY2(!c.type.isEmpty(), qPrintable(name));
+    QCOMPARE(Cell(window, c.row, FolderColumn::kType), c.type);
+    QVERIFY2(dateForm.match(Cell(window, c.row, FolderColumn::kDate)).hasMatch(), qPrintable(name));
+    const QVariant icon = model->data(model->index(c.row, 0), Qt::DecorationRole);
+    QVERIFY2(!icon.value<QIcon>().isNull(), qPrintable(name));
+  }
+  const QVariant sizeAlign = model->data(model->index(2, 1), Qt::TextAlignmentRole);
+  QVERIFY(sizeAlign.value<Qt::Alignment>() & Qt::AlignRight);
+  QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
+}
+
+void FolderListingTest::NewerOpenFolderOvertakesOlder() {
+  const std::filesystem::path root = drive_->path().toStdString();
+  std::filesystem::create_directories(root / "big");
+  for (int i = 0; i < 20000; ++i) std::ofstream(root / "big" / ("f" + std::to_string(i) + ".dat"));
+  WriteFile(root / "beta" / "only.txt", 1);
+
+  BrowserWindow window;
+  QVERIFY(OpenAndWait(window, "D:\\big"));
+  QCOMPARE(window.Items()->rowCount(), 20000);  // many batches, all of them
+
+  QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
+  window.OpenFolder("D:\\big");
+  window.OpenFolder("D:\\beta");
+  QVERIFY(finished.wait(10000));
+  // Batches of the big folder queued before it was overtaken must not land later either.
+  QTest::qWait(300);
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(Names(window), QStringList({"only.txt"}));
+  QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\beta"));
+  QCOMPARE(window.StatusPanel(1)->text(), QStringLiteral("Total: 1 Files (1 Bytes)    "));
+}
+
+QTEST_MAIN(FolderListingTest)
+#include "folder_listing_test.moc"
