@@ -58,6 +58,8 @@ class FolderListingTest : public QObject {
   void FolderListsFoldersFirstIgnoringCase();
   void ColumnsShowSizeTypeAndDate();
   void NewerOpenFolderOvertakesOlder();
+  void MyComputerListsTheDriveTable();
+  void UnknownPlaceListsNothing();
 
  private:
   // Opens `path` and waits for the listing to complete.
@@ -156,6 +158,36 @@ void FolderListingTest::NewerOpenFolderOvertakesOlder() {
   QCOMPARE(Names(window), QStringList({"only.txt"}));
   QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\beta"));
   QCOMPARE(window.StatusPanel(1)->text(), QStringLiteral("Total: 1 Files (1 Bytes)    "));
+}
+
+void FolderListingTest::MyComputerListsTheDriveTable() {
+  drives_.reset();
+  drives_ = std::make_unique<ScopedDrives>("E:=" + drive_->path().toStdString() + ":RM");
+  BrowserWindow window;
+  QVERIFY(OpenAndWait(window, "my computer"));
+  QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("My Computer"));
+  const QStringList names = Names(window);
+  const qsizetype stick = names.indexOf(QRegularExpression(QStringLiteral(".* \\(E:\\)$")));
+  QVERIFY2(stick >= 0, qPrintable(names.join(QLatin1Char('|'))));
+  QCOMPARE(Cell(window, stick, FolderColumn::kType), QStringLiteral("Removable Disk"));
+  QVERIFY(Cell(window, stick, FolderColumn::kSize).endsWith(QStringLiteral("B")));
+  const QAbstractItemModel* model = window.Items();
+  QVERIFY(!model->data(model->index(stick, 0), Qt::DecorationRole).value<QIcon>().isNull());
+  // The drives, then the collection.
+  QVERIFY(names.last().endsWith(QStringLiteral("'s Collection")));
+  QVERIFY(window.StatusPanel(1)->text().isEmpty());  // no file totals for My Computer
+}
+
+void FolderListingTest::UnknownPlaceListsNothing() {
+  BrowserWindow window;
+  QVERIFY(OpenAndWait(window, "D:\\"));
+  QVERIFY(window.Items()->rowCount() > 0);
+  QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
+  QVERIFY(!window.OpenFolder("Q:\\nowhere"));  // no drive Q: in the table
+  QCOMPARE(window.Items()->rowCount(), 0);
+  QVERIFY(finished.wait(10000));
+  QCOMPARE(window.Items()->rowCount(), 0);
+  QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("Q:\\nowhere"));
 }
 
 QTEST_MAIN(FolderListingTest)
