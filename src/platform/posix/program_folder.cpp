@@ -21,27 +21,11 @@ namespace {
 
 constexpr std::string_view kPortableMarker = "portable";
 constexpr std::string_view kDataFolderName = "kavolane";
-constexpr std::size_t kPasswdBufferFallback = 16 * 1024;
-constexpr std::size_t kPasswdBufferLimit = 1024 * 1024;
 
 std::optional<std::string> NonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
-}
-
-std::optional<passwd> PasswdEntry(std::vector<char>& buffer) {
-  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
-  buffer.resize(hint > 0 ? static_cast<std::size_t>(hint) : kPasswdBufferFallback);
-  passwd entry{};
-  passwd* found = nullptr;
-  int error = 0;
-  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < kPasswdBufferLimit) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (error != 0 || found == nullptr) return std::nullopt;
-  return entry;
 }
 
 std::optional<std::string> PortableFolder() {
@@ -81,7 +65,7 @@ std::string ProgramFolder() {
 
 std::string UserName() {
   std::vector<char> buffer;
-  if (const std::optional<passwd> entry = PasswdEntry(buffer); entry && entry->pw_name) {
+  if (const std::optional<passwd> entry = posix::PasswdEntry(buffer); entry && entry->pw_name) {
     return entry->pw_name;
   }
   return NonEmptyEnv("USER").value_or("");

@@ -57,19 +57,10 @@ std::optional<std::string_view> ValueFor(std::string_view line, std::string_view
 }
 
 std::optional<std::string> PasswdHome() {
-  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : kPasswdBufferFallback);
-  passwd entry{};
-  passwd* found = nullptr;
-  int error = 0;
-  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < kPasswdBufferLimit) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (error != 0 || found == nullptr || entry.pw_dir == nullptr || *entry.pw_dir == '\0') {
-    return std::nullopt;
-  }
-  return std::string(entry.pw_dir);
+  std::vector<char> buffer;
+  const std::optional<passwd> entry = PasswdEntry(buffer);
+  if (!entry || entry->pw_dir == nullptr || *entry->pw_dir == '\0') return std::nullopt;
+  return std::string(entry->pw_dir);
 }
 
 }  // namespace
@@ -99,6 +90,20 @@ std::optional<std::string> FindUserDir(std::string_view text, std::string_view k
     if (std::optional<std::string> path = ExpandUserDir(*value, home)) found = std::move(path);
   });
   return found;
+}
+
+std::optional<passwd> PasswdEntry(std::vector<char>& buffer) {
+  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  buffer.resize(hint > 0 ? static_cast<std::size_t>(hint) : kPasswdBufferFallback);
+  passwd entry{};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < kPasswdBufferLimit) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (error != 0 || found == nullptr) return std::nullopt;
+  return entry;
 }
 
 std::string HomeFolder() {

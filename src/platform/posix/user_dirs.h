@@ -3,9 +3,12 @@
 // naming the user's desktop, documents and other folders.
 #pragma once
 
+#include <pwd.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavo::platform::posix {
 
@@ -18,6 +21,9 @@ std::optional<std::string> FindUserDir(std::string_view text, std::string_view k
 // A value as the file or the environment holds it (unquoted): $HOME replaced by `home`;
 // nothing unless the result is absolute.
 std::optional<std::string> ExpandUserDir(std::string_view value, std::string_view home);
+
+// The passwd entry of the user running the program; its texts point into `buffer`.
+std::optional<passwd> PasswdEntry(std::vector<char>& buffer);
 
 // $HOME when absolute, else the home folder of the passwd entry, else "/".
 std::string HomeFolder();
