@@ -10,6 +10,7 @@
 #include "platform/enumerate.h"
 #include "search/image_layout.h"
 #include "search/search_patterns.h"
+#include "storage/record_lines.h"
 #include "storage/text.h"
 #include "storage/utility_command.h"
 
@@ -18,13 +19,8 @@ namespace kavo::search {
 namespace {
 
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string> out;
-  for (std::size_t pos = 0;;) {
-    const std::size_t at = text.find(separator, pos);
-    out.emplace_back(text.substr(pos, at - pos));
-    if (at == std::string_view::npos) return out;
-    pos = at + 1;
-  }
+  const std::vector<std::string_view> pieces = record_lines::Split(text, separator);
+  return {pieces.begin(), pieces.end()};
 }
 
 // --- The item's size, date and attributes -------------------------------------------------
