@@ -27,4 +27,26 @@ int CheckFolder(std::string_view path);
 // beginning "NTW" gives 0 (the caller treats it as a folder).
 int PathKindBits(std::string_view path, std::string_view myComputerName);
 
+// The folder a path lies in: the text before its last "\" once one trailing "\" is dropped.
+// A drive root ("C:\", "C:") has none and gives "".
+std::string ParentFolder(std::string_view path);
+
+// "fpt": the folder the "start here" option stores. A drive ("C:", or shorter) gets its "\";
+// a longer path is replaced by its parent when the selection came from a list of items
+// (`parentWanted`), else kept.
+std::string StartupFolderFor(std::string_view path, bool parentWanted);
+
+// What "up" looks at: the tree nodes are the caller's, only their tags are needed here.
+struct UpContext {
+  bool myComputer = false;        // My Computer is listed
+  std::string curPath;            // the listed folder
+  std::string selectedNodeTag;    // tag of the selected node of the tree in use
+  std::string selectedParentTag;  // tag of that node's parent ("" without one)
+};
+
+// "up": where "Up" goes, always only the first ">" field of the place found: nothing from My
+// Computer; inside a zip ("ZIP...") the selected node itself; else the parent node, or, when
+// that has no tag, the parent folder of the listed folder ("" above a drive root).
+std::string UpPlace(const UpContext& context);
+
 }  // namespace kavo::window
