@@ -1,0 +1,65 @@
+#include "window/core/status_text.h"
+
+#include <string>
+
+#include "storage/file_size_text.h"
+
+namespace kavo::window {
+
+namespace {
+
+constexpr std::string_view kPanelGap = "    ";
+
+std::string SizeText(std::uint64_t bytes) { return FormatFileSize(static_cast<double>(bytes)); }
+
+std::string FreeAndTotal(std::string_view label, std::uint64_t freeBytes, std::uint64_t totalBytes,
+                         std::string_view totalWord) {
+  std::string text(label);
+  text += ' ' + SizeText(freeBytes) + " Free, " + SizeText(totalBytes) + ' ';
+  text += totalWord;
+  return text;
+}
+
+}  // namespace
+
+std::string CountText(std::uint64_t count) {
+  if (count == 0) return {};
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string FolderTotalsText(std::uint64_t files, bool filtered, std::uint64_t bytes) {
+  std::string text = "Total: " + CountText(files);
+  if (filtered) text += " Filtered";
+  text += " Files (" + SizeText(bytes) + ")";
+  text += kPanelGap;
+  return text;
+}
+
+std::string SearchTotalsText(std::uint64_t items, std::uint64_t bytes) {
+  std::string text = "Total: " + CountText(items) + " Items(" + SizeText(bytes) + ")";
+  text += kPanelGap;
+  return text;
+}
+
+std::string DriveTotalsText(std::string_view label, std::uint64_t freeBytes,
+                            std::uint64_t totalBytes) {
+  return FreeAndTotal(label, freeBytes, totalBytes, "total");
+}
+
+std::string MyComputerTotalsText(std::string_view fixedLetters, std::uint64_t freeBytes,
+                                 std::uint64_t totalBytes) {
+  return FreeAndTotal(fixedLetters, freeBytes, totalBytes, "Total");
+}
+
+std::string ImageDriveLabel(std::string_view archivesPath) {
+  const std::string_view beforeColon = archivesPath.substr(0, archivesPath.find(':'));
+  return std::string(beforeColon.substr(beforeColon.rfind('\\') + 1)) + ":";  // npos + 1 == 0
+}
+
+}  // namespace kavo::window
