@@ -31,7 +31,7 @@ bool IsKindFolder(std::string_view path) {
   if (!text::StartsWithIgnoreCase(path, kArchives) || !CharAt(path, kArchives.size(), '\\')) {
     return false;
   }
-  return CharCount(path.substr(kArchives.size() + 1)) == kKindCodeChars;
+  return CharCount(path.substr(PrefixBytes(path, kArchives.size() + 1))) == kKindCodeChars;
 }
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
