@@ -1,0 +1,89 @@
+#include "tree/places_drop_down.h"
+
+#include <QMouseEvent>
+
+#include "tree/folder_picker.h"
+#include "tree/places.h"
+
+namespace kavo::tree {
+namespace {
+
+constexpr char kBrowseTitle[] = "Browse to";
+
+QTreeWidgetItem* FindText(QTreeWidgetItem* item, const QString& text) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem* child = item->child(i);
+    if (child->text(0).compare(text, Qt::CaseInsensitive) == 0) return child;
+    if (QTreeWidgetItem* found = FindText(child, text)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+PlacesDropDown::PlacesDropDown(QWidget* parent) : FolderTree(kPlacesTree, parent) {
+  setWindowFlags(Qt::Popup);
+  picker_ = PickFolder;
+}
+
+void PlacesDropDown::ShowUnder(QWidget* anchor) {
+  move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  resize(anchor->width(), sizeHint().height());
+  show();
+  setFocus();
+}
+
+void PlacesDropDown::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) Choose(item);
+}
+
+// The entry under the pointer is the one a click would choose.
+void PlacesDropDown::mouseMoveEvent(QMouseEvent* event) {
+  QTreeWidget::mouseMoveEvent(event);
+  if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) setCurrentItem(item);
+}
+
+void PlacesDropDown::Choose(QTreeWidgetItem* item) {
+  hide();
+  const QString key = KeyOfItem(item);
+  if (key == KeyOf(QLatin1String(kBrowseKey))) {
+    Browse();
+    return;
+  }
+  if (folders_ != nullptr) {
+    if (QTreeWidgetItem* node = folders_->Node(key)) folders_->setCurrentItem(node);
+  }
+  emit PlaceChosen(FixedPath(TagField(TagOfItem(item), 0)));
+}
+
+void PlacesDropDown::Browse() {
+  QString start;
+  if (folders_ != nullptr && folders_->currentItem() != nullptr) {
+    start = FixedPath(TagField(TagOfItem(folders_->currentItem()), 0));
+  }
+  const auto chosen = picker_(parentWidget(), QLatin1String(kBrowseTitle), start.toStdString());
+  if (!chosen) return;
+  const QString path = QString::fromStdString(*chosen);
+  if (folders_ != nullptr && folders_->topLevelItemCount() > 0) {
+    NodeSpec spec;
+    spec.parentKey = KeyOfItem(folders_->topLevelItem(0));
+    spec.key = path;
+    spec.text = path.section(QLatin1Char('\\'), -1, -1, QString::SectionSkipEmpty);
+    spec.image = QStringLiteral("fol");
+    spec.selectedImage = QStringLiteral("folp");
+    if (QTreeWidgetItem* node = folders_->Tinc(spec)) folders_->setCurrentItem(node);
+  }
+  emit PlaceChosen(path);
+}
+
+QString PlacesDropDown::PlaceKeyForText(const QString& text) const {
+  const QString wanted = text.trimmed();
+  if (topLevelItemCount() > 0) {
+    if (QTreeWidgetItem* found = FindText(topLevelItem(0), wanted)) return KeyOfItem(found);
+  }
+  return text;
+}
+
+}  // namespace kavo::tree

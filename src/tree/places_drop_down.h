@@ -1,0 +1,49 @@
+// The places drop-down under the address bar: a popup tree of the places. Choosing an entry
+// hides it and names the place to open.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tree/folder_tree.h"
+
+namespace kavo::tree {
+
+inline constexpr int kPlacesTree = 2;
+
+class PlacesDropDown : public FolderTree {
+  Q_OBJECT
+
+ public:
+  explicit PlacesDropDown(QWidget* parent = nullptr);
+
+  // The folder tree that follows the choice (its node of the chosen key is selected, and a
+  // folder picked through "Browse..." is added under its first node).
+  void SetFolderTree(FolderTree* folders) { folders_ = folders; }
+  // Replaces the folder picker (owner, title, start folder).
+  using Picker =
+      std::function<std::optional<std::string>(QWidget*, const QString&, const std::string&)>;
+  void SetPicker(Picker picker) { picker_ = std::move(picker); }
+
+  void ShowUnder(QWidget* anchor);
+  // What a click on an entry does.
+  void Choose(QTreeWidgetItem* item);
+  // The key of the place whose text is `text` (trimmed, any case), else the text itself.
+  QString PlaceKeyForText(const QString& text) const;
+
+ signals:
+  void PlaceChosen(const QString& path);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void Browse();
+
+  FolderTree* folders_ = nullptr;
+  Picker picker_;
+};
+
+}  // namespace kavo::tree
