@@ -4,8 +4,11 @@
 // descriptions); the command-line tool prints them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,12 +69,20 @@ enum class ListStatus {
   kAccessDenied,
   kNotAFolder,  // the path names a file
   kFailed,
+  kStopped,  // the stop token asked to stop: the rows handed over until then are all there is
 };
 
 struct PlaceListing {
   ListStatus status = ListStatus::kFailed;
   std::vector<PlaceRow> rows;
   std::string error;  // what went wrong, for the statuses other than kListed
+};
+
+// How ListPlaceInto hands rows over: a small first batch, so the first screenful shows at
+// once, then larger ones, so a folder of 100,000 files costs few hand-overs.
+struct RowBatching {
+  std::size_t first = 200;
+  std::size_t next = 2000;
 };
 
 struct PlaceListOptions {
@@ -83,6 +94,18 @@ struct PlaceListOptions {
 // are files); My Computer lists the drives in letter order, then the collection.
 // `prompter` hears the record store's complaints about unreadable image files.
 PlaceListing ListPlace(const Place& place, const PlaceListOptions& options, Prompter& prompter);
+
+// Receives the rows of a listing in order, a batch at a time; it may move from the batch.
+using RowSink = std::function<void(std::vector<PlaceRow>&& batch)>;
+
+// The same rows as ListPlace, handed to `sink` on the calling thread in batches as
+// `batching` says. A real folder is read and sorted whole before its first batch;
+// its rows are then built batch by batch. Once `stop` is requested the listing ends between
+// two entries with kStopped, and the batches already handed over are all there is. `error`
+// (may be null) gets what went wrong for the other statuses.
+ListStatus ListPlaceInto(const Place& place, const PlaceListOptions& options, Prompter& prompter,
+                         std::stop_token stop, const RowSink& sink, std::string* error = nullptr,
+                         const RowBatching& batching = {});
 
 // One stored disk image and the values of its drive facts line.
 struct StoredImage {

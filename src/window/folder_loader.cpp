@@ -8,15 +8,12 @@
 namespace kavo::window {
 namespace {
 
-ListingSummary Summarise(const search::PlaceListing& listing) {
-  ListingSummary summary;
-  summary.status = listing.status;
-  for (const search::PlaceRow& row : listing.rows) {
+void Count(const std::vector<search::PlaceRow>& batch, ListingSummary& summary) {
+  for (const search::PlaceRow& row : batch) {
     if (row.kind != search::RowKind::kFile && row.kind != search::RowKind::kZip) continue;
     ++summary.files;
     summary.fileBytes += row.size.value_or(0);
   }
-  return summary;
 }
 
 }  // namespace
@@ -50,17 +47,17 @@ void FolderLoader::DropFinishedWorkers() {
 void FolderLoader::Run(std::stop_token stop, std::uint64_t serial, const search::Place& place,
                        const search::PlaceListOptions& options) {
   SilentPrompter prompter;  // an unreadable image lists as empty; nobody to ask on a worker
-  search::PlaceListing listing = search::ListPlace(place, options, prompter);
-  ListingSummary summary = Summarise(listing);
+  ListingSummary summary;
+  const search::RowSink sink = [&](std::vector<search::PlaceRow>&& batch) {
+    Count(batch, summary);
+    if (!stop.stop_requested()) Deliver(serial, std::move(batch));
+  };
+  summary.status = search::ListPlaceInto(place, options, prompter, stop, sink);
+  // Overtaken: the newer listing owns the list and sends the only Finished.
+  if (stop.stop_requested()) return;
+  // After the rows, not before: a slow drive must not hold back the first screenful.
   if (place.kind == search::PlaceKind::kFolder && !place.path.empty()) {
     summary.drive = platform::ReadDriveFacts(place.path[0]);
-  }
-  std::vector<search::PlaceRow>& rows = listing.rows;
-  for (std::size_t at = 0; at < rows.size(); at += kListingBatch) {
-    if (stop.stop_requested()) return;  // overtaken: the newer listing owns the list
-    const std::size_t end = std::min(rows.size(), at + kListingBatch);
-    Deliver(serial, std::vector<search::PlaceRow>(std::make_move_iterator(rows.begin() + at),
-                                                  std::make_move_iterator(rows.begin() + end)));
   }
   if (stop.stop_requested()) return;
   QMetaObject::invokeMethod(

@@ -1,8 +1,9 @@
 #pragma once
 
-// Lists places on a worker thread and hands the rows to the GUI thread in batches. Only the
-// newest listing counts: starting one stops the one before (its worker ends at its next
-// batch, and batches it already queued are dropped by their listing number).
+// Lists places on a worker thread and hands the rows to the GUI thread in batches as the
+// listing makes them (a small first batch, then larger ones). Only the newest listing counts:
+// starting one stops the one before (its worker ends between two entries, and batches it
+// already queued are dropped by their listing number).
 
 #include <QObject>
 #include <cstdint>
@@ -16,8 +17,6 @@
 #include "search/place_listing.h"
 
 namespace kavo::window {
-
-inline constexpr std::size_t kListingBatch = 500;
 
 // What a finished listing reports besides its rows.
 struct ListingSummary {

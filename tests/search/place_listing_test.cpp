@@ -346,6 +346,121 @@ TEST_F(PlaceListingTest, MyComputerListsTheDrivesThenTheCollection) {
   EXPECT_EQ(collection.type, "Disk Collection Folder");
 }
 
+// What a streamed listing handed over: the batches as they came, and how it ended.
+struct Streamed {
+  ListStatus status = ListStatus::kFailed;
+  std::string error;
+  std::vector<std::size_t> sizes;  // of each batch
+  std::vector<PlaceRow> rows;      // all batches, in order
+};
+
+Streamed Stream(const Place& place, bool showHidden, const RowBatching& batching,
+                std::stop_source stop, Prompter& prompter, std::size_t stopAfterBatches = 0) {
+  Streamed streamed;
+  const RowSink sink = [&](std::vector<PlaceRow>&& batch) {
+    streamed.sizes.push_back(batch.size());
+    std::move(batch.begin(), batch.end(), std::back_inserter(streamed.rows));
+    if (streamed.sizes.size() == stopAfterBatches) stop.request_stop();
+  };
+  streamed.status = ListPlaceInto(place, PlaceListOptions{showHidden, "tester"}, prompter,
+                                  stop.get_token(), sink, &streamed.error, batching);
+  return streamed;
+}
+
+TEST_F(PlaceListingTest, StreamedBatchesAddUpToTheWholeListing) {
+  BuildImageOf("D:\\");
+  const RowBatching batching{2, 3};
+  struct Case {
+    const char* place;
+    bool showHidden;
+  };
+  const Case cases[] = {
+      {"D:\\", true},
+      {"D:\\", false},
+      {"D:\\Docs", true},
+      {"D:\\e", true},  // empty: no batch at all
+      {"My Computer", true},
+      {"Archives\\HD", true},
+      {"Archives\\HD\\D", true},
+      {"Archives\\HD\\D:\\Docs\\a.zip", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    const PlaceListing whole = List(c.place, c.showHidden);
+    const Streamed streamed = Stream(*ParsePlace(c.place), c.showHidden, batching, {}, prompter_);
+    ASSERT_EQ(streamed.status, ListStatus::kListed) << streamed.error;
+    EXPECT_EQ(RowTexts(PlaceListing{streamed.status, streamed.rows, {}}), RowTexts(whole));
+    // A short first batch, then full ones; only the last may be short, none is empty.
+    for (std::size_t i = 0; i < streamed.sizes.size(); ++i) {
+      const std::size_t full = i == 0 ? batching.first : batching.next;
+      if (i + 1 < streamed.sizes.size()) {
+        EXPECT_EQ(streamed.sizes[i], full) << "batch " << i;
+      }
+      EXPECT_GT(streamed.sizes[i], 0u) << "batch " << i;
+      EXPECT_LE(streamed.sizes[i], full) << "batch " << i;
+    }
+  }
+}
+
+// Names differing in case and length around the batch edges; the order is by number, as the
+// names compare ignoring case, whatever order the host gives them in.
+TEST_F(PlaceListingTest, LargeFolderStreamsInOrderIgnoringCase) {
+  const fs::path big = fs::path(drive_.Path()) / "big";
+  constexpr int kFiles = 450;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%04d.txt", i % 2 == 0 ? "File" : "file", i);
+    WriteFile(big / name, "");
+    expected.push_back(name);
+  }
+  WriteFile(big / "zeta" / "x", "");  // a folder still comes first
+  expected.insert(expected.begin(), "zeta");
+
+  const Streamed streamed = Stream(*ParsePlace("D:\\big"), true, RowBatching{}, {}, prompter_);
+  ASSERT_EQ(streamed.status, ListStatus::kListed) << streamed.error;
+  std::vector<std::string> names;
+  for (const PlaceRow& row : streamed.rows) names.push_back(row.name);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(streamed.sizes, (std::vector<std::size_t>{200, 251}));
+}
+
+TEST_F(PlaceListingTest, StoppedStreamHandsOverNothingMore) {
+  BuildImageOf("D:\\");
+  for (const char* place : {"D:\\", "Archives\\HD\\D"}) {
+    SCOPED_TRACE(place);
+    std::stop_source before;
+    before.request_stop();
+    const Streamed none = Stream(*ParsePlace(place), true, {1, 1}, before, prompter_);
+    EXPECT_EQ(none.status, ListStatus::kStopped);
+    EXPECT_TRUE(none.rows.empty());
+
+    // Stopped from inside the first batch, as an overtaking listing does meanwhile.
+    const Streamed one = Stream(*ParsePlace(place), true, {1, 1}, {}, prompter_, 1);
+    EXPECT_EQ(one.status, ListStatus::kStopped);
+    EXPECT_EQ(one.sizes, std::vector<std::size_t>{1});
+  }
+}
+
+TEST_F(PlaceListingTest, StreamThatCannotListSaysWhyAndHandsOverNothing) {
+  struct Case {
+    const char* place;
+    ListStatus status;
+  };
+  const Case cases[] = {
+      {"D:\\nope", ListStatus::kNotFound},
+      {"D:\\a.txt", ListStatus::kNotAFolder},
+      {"Archives\\XX", ListStatus::kNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    const Streamed streamed = Stream(*ParsePlace(c.place), true, {}, {}, prompter_);
+    EXPECT_EQ(streamed.status, c.status);
+    EXPECT_FALSE(streamed.error.empty());
+    EXPECT_TRUE(streamed.sizes.empty());
+  }
+}
+
 TEST(InfoLineTest, ReadsSizeDateAndKind) {
   namespace il = image_layout;
   struct Case {
