@@ -1,17 +1,26 @@
 #pragma once
 
-// The item list's rows for the Details view: Name, Size, Type, Date Modified. Rows come in
-// batches from the listing job and are appended as they arrive; they are already in order
-// (folders first, then files, names ignoring case), so the model never re-sorts.
+// The item list's rows: general items, each with a unique key, a text, an icon key, a tag and
+// one sub-item text per column after the first. Listings arrive in batches already in order
+// (folders first, then files, names ignoring case), so the model never re-sorts; an item whose
+// key is listed again is updated where it stands, which lets a place be refreshed in place
+// (mark all unconfirmed, list again, remove what stayed unconfirmed).
+// Invariant: rowOfKey_ maps every item's key to its row.
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "search/place_listing.h"
+#include "window/core/column_layout.h"
 #include "window/item_icons.h"
+#include "window/list_items.h"
 
 namespace kavo::window {
 
+// The Details columns of an ordinary folder, the model's columns until SetColumns.
 enum class FolderColumn { kName = 0, kSize = 1, kType = 2, kDate = 3 };
 
 class FolderListModel : public QAbstractTableModel {
@@ -22,22 +31,70 @@ class FolderListModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
 
   void Clear();
-  void Append(std::vector<search::PlaceRow> batch);  // one insert per batch
-  const search::PlaceRow& Row(int row) const { return rows_.at(row); }
+  // Listing rows with whole file names, hidden ones kept (the listing already left them out
+  // unless they are shown); one insert per batch.
+  void Append(std::vector<search::PlaceRow> batch);
+  // The listing row an item came from; an empty row for items that came from elsewhere.
+  const search::PlaceRow& Row(int row) const { return items_.at(row).row; }
+
+  // The columns of a browse mode. Items keep their sub-items; the list is emptied before the
+  // columns of another mode are set.
+  void SetColumns(std::vector<Column> columns);
+  const std::vector<Column>& Columns() const { return columns_; }
+
+  // `Linc`: adds the item when its key is new, else updates the existing one in place (text,
+  // icon, tag, sub-items that differ) and confirms it. A hidden item is skipped unless hidden
+  // items are shown; a new item whose text begins with ">" is not kept. The item's row, or
+  // nothing.
+  std::optional<int> Linc(ItemSpec spec);
+  // `Linc` for every row of a listing batch, with texts for the present columns; new items go
+  // in with one insert.
+  void AppendRows(std::vector<search::PlaceRow> batch, const RowContext& context);
+  // "tags" and "tagx".
+  void MarkAllUnconfirmed();
+  int RemoveUnconfirmed();
+  bool RemoveKey(const QString& key);
+
+  // The dotted separator item (key "-=-") at `row`, its dots fitted to the cells.
+  void InsertSeparator(int row, const SeparatorGeometry& geometry);
+
+  // While folder sizes are on, a folder's Size cell shows its total; off clears them.
+  void SetFolderSizes(bool on);
+  bool FolderSizes() const { return folderSizes_; }
+  bool SetFolderSize(const QString& key, std::uint64_t bytes);
+
+  void SetShowHidden(bool show) { showHidden_ = show; }
+  bool ShowHidden() const { return showHidden_; }
+
+  std::optional<int> RowOfKey(const QString& key) const;
+  const ListItem& Item(int row) const { return items_.at(row); }
 
  private:
-  QVariant DisplayText(const search::PlaceRow& row, FolderColumn column) const;
+  // What a batch changed, so each kind of change is one signal.
+  struct Changes {
+    int firstUpdated = -1;
+    int lastUpdated = -1;
+  };
+  void AddItems(std::vector<ListItem> items, bool skipHidden);
+  void Admit(ListItem& item, bool skipHidden, std::vector<ListItem>& fresh, Changes& changes);
+  void InsertFresh(std::vector<ListItem> fresh);
+  static bool UpdateItem(ListItem& into, ListItem& from);
+  void RemoveRanges(const std::vector<std::pair<int, int>>& ranges);
+  void RebuildIndex();
+  int SizeColumn() const;
+  QString DisplayText(const ListItem& item, int column) const;
 
-  std::vector<search::PlaceRow> rows_;
+  std::vector<Column> columns_;
+  std::vector<ListItem> items_;
+  QHash<QString, int> rowOfKey_;
+  bool showHidden_ = false;
+  bool folderSizes_ = false;
   mutable ItemIcons icons_;  // caches filled on first use of an extension
 };
-
-// The Size column: files in whole KB rounded up, "1,234 KB"; drives and images their total
-// as the window shows sizes; folders nothing.
-QString SizeText(const search::PlaceRow& row);
 
 }  // namespace kavo::window

@@ -58,6 +58,7 @@ QString ExtensionKey(const QString& name) {
 ItemIcons::ItemIcons() {
   EnsureIconTheme();
   folder_ = ThemeIcon({"folder"});
+  byKey_.insert(QStringLiteral("fol"), folder_);
 }
 
 QIcon ItemIcons::IconOf(const search::PlaceRow& row) {
@@ -74,27 +75,45 @@ QIcon ItemIcons::IconOf(const search::PlaceRow& row) {
     case search::RowKind::kZip:
       break;
   }
-  return FactsOf(ExtensionKey(QString::fromStdString(row.name)), row).icon;
+  return FactsOf(ExtensionKey(QString::fromStdString(row.name)), QString::fromStdString(row.type))
+      .icon;
 }
 
 QString ItemIcons::TypeOf(const search::PlaceRow& row) {
   if (row.kind != search::RowKind::kFile && row.kind != search::RowKind::kZip) {
     return QString::fromStdString(row.type);
   }
-  return FactsOf(ExtensionKey(QString::fromStdString(row.name)), row).type;
+  return FactsOf(ExtensionKey(QString::fromStdString(row.name)), QString::fromStdString(row.type))
+      .type;
 }
 
+QIcon ItemIcons::IconOfKey(const QString& key) {
+  const auto found = byKey_.constFind(key);
+  if (found != byKey_.constEnd()) return *found;
+  return FactsOf(key, {}).icon;
+}
+
+void ItemIcons::Remember(const QString& key, const search::PlaceRow& row) {
+  if (!byKey_.contains(key)) byKey_.insert(key, IconOf(row));
+}
+
+void ItemIcons::SetIcon(const QString& key, const QIcon& icon) { byKey_.insert(key, icon); }
+
 const ItemIcons::ExtensionFacts& ItemIcons::FactsOf(const QString& extension,
-                                                    const search::PlaceRow& row) {
+                                                    const QString& fallbackType) {
   auto found = extTyp_.find(extension);
-  if (found != extTyp_.end()) return *found;
+  if (found != extTyp_.end()) {
+    // An icon asked for by key alone left an unknown extension without its "XYZ File".
+    if (found->type.isEmpty()) found->type = fallbackType;
+    return *found;
+  }
   static const QMimeDatabase mimes;
   const QString probe = extension == QStringLiteral(" ") ? QStringLiteral("file")
                                                          : QStringLiteral("file.") + extension;
   const QMimeType mime = mimes.mimeTypeForFile(probe, QMimeDatabase::MatchExtension);
   ExtensionFacts facts;
   // An extension the database does not know keeps the listing's own "XYZ File".
-  facts.type = mime.isDefault() ? QString::fromStdString(row.type) : mime.comment();
+  facts.type = mime.isDefault() ? fallbackType : mime.comment();
   for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
     if (facts.icon.isNull() && QIcon::hasThemeIcon(name)) facts.icon = QIcon::fromTheme(name);
   }

@@ -23,15 +23,24 @@ class ItemIcons {
   // The type column's text: for files the MIME description of the extension, else the row's.
   QString TypeOf(const search::PlaceRow& row);
 
+  // Items name their icon by a key: "fol", a lower-case extension (" " for none), or a key
+  // that a place gave its own icon (a drive root, a collection code). A key nobody gave an
+  // icon is taken for an extension.
+  QIcon IconOfKey(const QString& key);
+  // Gives `key` the icon of `row` unless it already has one.
+  void Remember(const QString& key, const search::PlaceRow& row);
+  void SetIcon(const QString& key, const QIcon& icon);
+
  private:
   struct ExtensionFacts {
     QIcon icon;
     QString type;
   };
-  const ExtensionFacts& FactsOf(const QString& extension, const search::PlaceRow& row);
+  const ExtensionFacts& FactsOf(const QString& extension, const QString& fallbackType);
 
   QIcon folder_;
   QHash<QString, ExtensionFacts> extTyp_;  // lower-case extension, " " when none
+  QHash<QString, QIcon> byKey_;            // icons of keys that are not extensions
 };
 
 // The lower-case text after the last "." of a name, " " when there is none.
