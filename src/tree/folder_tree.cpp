@@ -270,4 +270,10 @@ void FolderTree::ExpandQuietly(QTreeWidgetItem* item) {
   item->setExpanded(true);
 }
 
+QTreeWidgetItem* Tinc(const std::array<FolderTree*, 2>& trees, const NodeSpec& spec) {
+  const bool known = spec.treeIndex == kAccessoriesTree && trees[kAccessoriesTree] != nullptr;
+  FolderTree* tree = trees[known ? kAccessoriesTree : kFolderTree];
+  return tree != nullptr ? tree->Tinc(spec) : nullptr;
+}
+
 }  // namespace kavo::tree

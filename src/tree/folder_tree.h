@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <QTreeWidget>
+#include <array>
 #include <vector>
 
 #include "tree/child_lister.h"
@@ -127,5 +128,9 @@ class FolderTree : public QTreeWidget {
   QString lastClickedKey_;  // the node the last left click opened
   int lastHoverPos_ = -1;   // x + y of the last handled pointer move
 };
+
+// Tinc on the tree its index names, the folder tree (0) or the accessories tree (1); an unknown
+// index or an absent accessories tree means the folder tree.
+QTreeWidgetItem* Tinc(const std::array<FolderTree*, 2>& trees, const NodeSpec& spec);
 
 }  // namespace kavo::tree

@@ -66,6 +66,7 @@ class FolderTreeTest : public QObject {
   void cleanup();
   void ClashingKeysGetTheMarkAndFixBack();
   void TincOnExistingNodeAdjustsPlaceholderOnly();
+  void TincGoesToTheTreeOfItsIndex();
   void ExpandingFillsSubfoldersOnAWorker();
   void SetChildrenRefreshesInPlace();
   void AddTrCreatesTheChainAndSelects();
@@ -171,6 +172,25 @@ void FolderTreeTest::TincOnExistingNodeAdjustsPlaceholderOnly() {
                  QStringLiteral("Rock"), true));
   QCOMPARE(ChildTexts(rock), QStringList({"Dummy"}));
   QVERIFY(!rock->isExpanded());
+}
+
+void FolderTreeTest::TincGoesToTheTreeOfItsIndex() {
+  FolderTree folders(kavo::tree::kFolderTree);
+  FolderTree accessories(kavo::tree::kAccessoriesTree);
+  const struct {
+    int index;
+    FolderTree* expected;
+  } kCases[] = {{0, &folders}, {1, &accessories}, {7, &folders}, {-1, &folders}};
+  for (const auto& c : kCases) {
+    NodeSpec spec = Spec({}, QStringLiteral("n%1").arg(c.index), QStringLiteral("n"));
+    spec.treeIndex = c.index;
+    QTreeWidgetItem* node = kavo::tree::Tinc({&folders, &accessories}, spec);
+    QVERIFY(node != nullptr);
+    QCOMPARE(node->treeWidget(), c.expected);
+  }
+  NodeSpec spec = Spec({}, QStringLiteral("lone"), QStringLiteral("lone"));
+  spec.treeIndex = kavo::tree::kAccessoriesTree;
+  QCOMPARE(kavo::tree::Tinc({&folders, nullptr}, spec)->treeWidget(), &folders);
 }
 
 void FolderTreeTest::ExpandingFillsSubfoldersOnAWorker() {
