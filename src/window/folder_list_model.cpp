@@ -287,6 +287,14 @@ bool FolderListModel::SetFolderSize(const QString& key, std::uint64_t bytes) {
   return true;
 }
 
+void FolderListModel::SetIcon(const QString& iconKey, const QIcon& icon) {
+  icons_.SetIcon(iconKey, icon);
+  for (int row = 0; row < rowCount(); ++row) {
+    if (items_[row].iconKey != iconKey) continue;
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
+  }
+}
+
 std::optional<int> FolderListModel::RowOfKey(const QString& key) const {
   const auto found = rowOfKey_.constFind(key);
   if (found == rowOfKey_.constEnd()) return std::nullopt;

@@ -71,6 +71,9 @@ class FolderListModel : public QAbstractTableModel {
   void SetShowHidden(bool show) { showHidden_ = show; }
   bool ShowHidden() const { return showHidden_; }
 
+  // Gives an icon key its own picture (a place's icon, a thumbnail); items using it repaint.
+  void SetIcon(const QString& iconKey, const QIcon& icon);
+
   std::optional<int> RowOfKey(const QString& key) const;
   const ListItem& Item(int row) const { return items_.at(row); }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <string>
@@ -108,6 +109,7 @@ class ItemViewTest : public QObject {
   void SearchColumnsFollowTheDisplayOptions();
   void DescribesTheWidthsTheUserGave();
   void SwitchingViewsKeepsTheSelection();
+  void GridLinesDrawCellBorders();
   void HoverSelectFollowsThePointer();
   void EnterActivatesTheCurrentItem();
   void HundredThousandRowsInOneInsert();
@@ -288,6 +290,12 @@ void ItemViewTest::RowsListedAgainUpdateInPlace() {
   QCOMPARE(Keys(model), QStringList({"D:\\docs\\Sub", "D:\\docs\\b.txt", "D:\\docs\\c.txt"}));
   QCOMPARE(Cell(model, 1, 1), QStringLiteral("5 KB"));
   QCOMPARE(model.Row(1).size, std::optional<std::uint64_t>(5000));
+
+  // A key twice in one batch is one item with the later values.
+  model.AppendRows({FileRow("d.txt", 1), FileRow("d.txt", 3000)}, {});
+  QCOMPARE(model.rowCount(), 4);
+  QCOMPARE(Cell(model, 3, 1), QStringLiteral("3 KB"));
+  QCOMPARE(model.RowOfKey(QStringLiteral("D:\\docs\\d.txt")), std::optional<int>(3));
 }
 
 void ItemViewTest::MyComputerAndImageRows() {
@@ -338,6 +346,13 @@ void ItemViewTest::MyComputerAndImageRows() {
   QCOMPARE(RowTexts(model, 0),
            QStringList({"C", "NTFS", "3.00 GB", "1.00 GB", "Bo", "before the upgrade"}));
   QCOMPARE(model.Item(0).tag, QStringLiteral("0"));
+
+  // A place can give its icon key a picture of its own.
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  model.SetIcon(QStringLiteral("img"), QIcon(red));
+  const QIcon shown = model.data(model.index(0, 0), Qt::DecorationRole).value<QIcon>();
+  QCOMPARE(shown.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
 }
 
 void ItemViewTest::SeparatorFillsItsCells_data() {
@@ -374,6 +389,10 @@ void ItemViewTest::SeparatorFillsItsCells() {
   QCOMPARE(RowTexts(model, 1), texts);
   // Rows below it moved down, and their keys know it.
   QCOMPARE(model.RowOfKey(QStringLiteral("D:\\docs\\other.txt")), std::optional<int>(2));
+  // Listing again keeps one separator, where it was.
+  model.InsertSeparator(0, SeparatorGeometry{{widths.begin(), widths.end()}, 5, thumbnails});
+  QCOMPARE(Keys(model).count(QStringLiteral("-=-")), 1);
+  QCOMPARE(model.RowOfKey(QStringLiteral("-=-")), std::optional<int>(1));
 }
 
 void ItemViewTest::FolderSizeFillsTheSizeCell() {
@@ -514,6 +533,22 @@ void ItemViewTest::SwitchingViewsKeepsTheSelection() {
   QVERIFY(view.DetailsView()->isVisible());
   QVERIFY(!view.IconsView()->isVisible());
   QCOMPARE(view.SelectedKeys(), QStringList({"a", "b", "d"}));
+}
+
+void ItemViewTest::GridLinesDrawCellBorders() {
+  ItemView view;
+  view.resize(600, 300);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  for (const char* key : {"a", "b", "c"}) {
+    view.Model()->Linc(Spec(key, key, QStringLiteral(">32"), {"1 KB", "Text", "today"}));
+  }
+  const QImage plain = view.DetailsView()->viewport()->grab().toImage();
+  view.SetGridLines(true);
+  const QImage grid = view.DetailsView()->viewport()->grab().toImage();
+  QVERIFY(plain != grid);
+  view.SetGridLines(false);
+  QCOMPARE(view.DetailsView()->viewport()->grab().toImage(), plain);
 }
 
 void ItemViewTest::HoverSelectFollowsThePointer() {
