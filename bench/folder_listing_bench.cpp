@@ -1,11 +1,12 @@
 // How fast the browser window lists a folder of 100,000 files, and whether it stays
 // responsive meanwhile. Not a unit test: it prints a table of times for a person to read.
 //
-//   folder_listing_bench [--folder PATH] [--files N] [--runs N] [--cold]
+//   folder_listing_bench [--folder PATH] [--files N] [--runs N] [--cold] [--window-only]
 //
 // Without --folder it fills a temp folder (kept for the next run, the path is printed); with
 // --folder it lists PATH, filling it first when it is empty. --cold drops the page cache
-// before the first run (root only).
+// before the first run (root only). --window-only leaves out the core steps' table (for a
+// profiler run that should see the window's threads alone).
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ struct Args {
   int files = 100000;
   int runs = 5;
   bool cold = false;
+  bool windowOnly = false;
 };
 
 std::optional<Args> ParseArgs(int argc, char** argv) {
@@ -61,6 +63,8 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
       args.runs = std::max(1, std::atoi(argv[++i]));
     } else if (word == "--cold") {
       args.cold = true;
+    } else if (word == "--window-only") {
+      args.windowOnly = true;
     } else {
       return std::nullopt;
     }
@@ -129,10 +133,11 @@ void DropPageCache() {
 // --- One listing in a fresh window ------------------------------------------------------------
 
 struct Sample {
-  double firstRows = -1;   // ms from OpenFolder to the first rows in the model
-  double firstPaint = -1;  // ms to the first paint of the list after those rows
-  double complete = -1;    // ms to ListingFinished
-  double largestGap = 0;   // ms, the longest wait between two ticks of the probe timer
+  double firstRows = -1;     // ms from OpenFolder to the first rows in the model
+  double firstPaint = -1;    // ms to the first paint of the list after those rows
+  double complete = -1;      // ms to ListingFinished
+  double largestGap = 0;     // ms, the longest wait between two ticks of the probe timer
+  double longestInsert = 0;  // ms, the longest insertion of one batch into the model and view
   int rows = 0;
 };
 
@@ -169,10 +174,16 @@ Sample ListOnce(const std::string& place) {
   QElapsedTimer clock;
   PaintWatch watch(clock, sample, sample.firstPaint);
   window.ItemList()->viewport()->installEventFilter(&watch);
+  double insertStart = 0;
+  QObject::connect(window.Items(), &QAbstractItemModel::rowsAboutToBeInserted, &window,
+                   [&] { insertStart = Ms(clock); });
+  // Connected after the view's own slot, so the time includes the view's work.
   QObject::connect(window.Items(), &QAbstractItemModel::rowsInserted, &window,
                    [&](const QModelIndex&, int first, int last) {
-                     if (sample.rows == 0) sample.firstRows = Ms(clock);
+                     const double now = Ms(clock);
+                     if (sample.rows == 0) sample.firstRows = now;
                      sample.rows += last - first + 1;
+                     sample.longestInsert = std::max(sample.longestInsert, now - insertStart);
                    });
   QEventLoop loop;
   QObject::connect(&window, &kavo::window::BrowserWindow::ListingFinished, &loop, [&] {
@@ -260,6 +271,7 @@ void PrintTable(const char* title, const std::vector<Sample>& samples) {
   PrintRow("first paint of the list after them", Column(samples, &Sample::firstPaint));
   PrintRow("listing finished", Column(samples, &Sample::complete));
   PrintRow("largest gap between 5 ms ticks", Column(samples, &Sample::largestGap));
+  PrintRow("longest insert of one batch", Column(samples, &Sample::longestInsert));
 }
 
 void PrintCoreTable(const std::vector<CoreSample>& samples) {
@@ -275,7 +287,9 @@ void PrintCoreTable(const std::vector<CoreSample>& samples) {
 int main(int argc, char** argv) {
   const std::optional<Args> args = ParseArgs(argc, argv);
   if (!args) {
-    std::fprintf(stderr, "usage: %s [--folder PATH] [--files N] [--runs N] [--cold]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--folder PATH] [--files N] [--runs N] [--cold] [--window-only]\n",
+                 argv[0]);
     return 2;
   }
   const std::string folder =
@@ -309,9 +323,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < args->runs; ++i) samples.push_back(ListOnce(place));
   PrintTable("window, warm cache", samples);
 
-  std::vector<CoreSample> core;
-  for (int i = 0; i < args->runs; ++i) core.push_back(CoreOnce(place));
-  PrintCoreTable(core);
+  if (!args->windowOnly) {
+    std::vector<CoreSample> core;
+    for (int i = 0; i < args->runs; ++i) core.push_back(CoreOnce(place));
+    PrintCoreTable(core);
+  }
   std::error_code ec;
   fs::remove_all(home, ec);
   return 0;

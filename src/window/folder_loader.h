@@ -1,13 +1,18 @@
 #pragma once
 
 // Lists places on a worker thread and hands the rows to the GUI thread in batches as the
-// listing makes them (a small first batch, then larger ones). Only the newest listing counts:
-// starting one stops the one before (its worker ends between two entries, and batches it
-// already queued are dropped by their listing number).
+// listing makes them (a small first batch, then larger ones). The GUI thread takes one batch
+// per turn of its event loop, so timers, paints and input run between two batches even when
+// the worker is far ahead. Only the newest listing counts: starting one stops the one before
+// (its worker ends between two entries, and what it already handed over is dropped by its
+// listing number).
 
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -43,10 +48,17 @@ class FolderLoader : public QObject {
   void Finished(const kavo::window::ListingSummary& summary);    // GUI thread, not when overtaken
 
  private:
+  // A batch of rows, or (with a summary) the end of a listing, waiting for the GUI thread.
+  struct Handed {
+    std::uint64_t serial = 0;
+    std::vector<search::PlaceRow> rows;
+    std::optional<ListingSummary> summary;
+  };
+
   void Run(std::stop_token stop, std::uint64_t serial, const search::Place& place,
            const search::PlaceListOptions& options);
-  void Deliver(std::uint64_t serial, std::vector<search::PlaceRow> batch);
-  void Complete(std::uint64_t serial, ListingSummary summary);
+  void Hand(Handed handed);  // worker
+  void TakeOne();            // GUI thread
   void DropFinishedWorkers();
 
   struct Worker {
@@ -56,6 +68,9 @@ class FolderLoader : public QObject {
   std::vector<Worker> workers_;  // the last one is the current listing
   std::uint64_t serial_ = 0;     // the listing token: GUI thread only
   bool busy_ = false;
+  QTimer* taker_ = nullptr;  // zero interval: one batch per turn of the event loop
+  std::mutex mutex_;
+  std::deque<Handed> handed_;  // guarded by mutex_
 };
 
 }  // namespace kavo::window
