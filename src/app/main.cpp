@@ -6,11 +6,14 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
+#include "platform/single_instance.h"
 #include "storage/ezio.h"
 #include "system/startup_values.h"
 #include "system/window_settings.h"
@@ -63,22 +66,64 @@ std::string CommandLine(int argc, char** argv) {
   return line;
 }
 
+// A start with "/Startup" (run at logon) keeps the window in the tray until it is asked for.
+bool BackgroundStart(std::string& startArg) {
+  if (startArg.find("/Startup") == std::string::npos) return false;
+  startArg.clear();
+  return true;
+}
+
+constexpr std::string_view kInstanceName = "kavolane";
+
+// Offers the intro once, on the first start of a settings store.
+void AskFirstUse(kavo::EzIO& settings, kavo::Prompter& prompter) {
+  if (!settings.GetValue("FirstUse06", "").empty()) return;
+  prompter.Show(
+      {"If this is the first time you are using this program then click 'Ok' for a "
+       "quick intro before proceeding.",
+       "Welcome to Kavolane", kavo::MsgIcon::kNone, kavo::MsgButtons::kOkCancel});
+  settings.Record("FirstUse06", "Done");
+  settings.SaveRecords();
+}
+
 // Start, then the window until it closes; the resume file goes with the session.
 int RunWindow(QApplication& app, int argc, char** argv) {
   kavo::startup::StartValues values = kavo::startup::ReadStartValues(CommandLine(argc, argv));
+  // One plain window per user: a start without an argument wakes the running one instead.
+  std::unique_ptr<kavo::platform::SingleInstance> instance;
+  if (values.StartArg.size() < 2) {
+    if (kavo::platform::SingleInstance::SendToRunning(kInstanceName, "")) return 0;
+    std::error_code ec;
+    instance = kavo::platform::SingleInstance::Claim(kInstanceName, ec);
+  }
+  const bool background = BackgroundStart(values.StartArg);
   kavo::startup::ApplyResume(values, kavo::platform::FileTime::clock::now());
   kavo::startup::EnsureProgramFolders(kavo::platform::ProgramFolder());
-  kavo::SilentPrompter prompter;
-  kavo::EzIO settings(prompter, values.User);
+  kavo::SilentPrompter quiet;
+  kavo::EzIO settings(quiet, values.User);
   settings.SetStreamAs({}, kavo::kStreamCreate);
   kavo::startup::EnsureAccessoriesRecords(settings);
-  kavo::window::BrowserWindow window(&settings, values.MyComputerName);
-  window.show();
+
+  kavo::window::WindowStart start;
+  start.store = &settings;
+  start.values = values;
+  start.hideOnClose = instance != nullptr;
+  start.askBeforeClosing = instance == nullptr;
+  kavo::window::BrowserWindow window(std::move(start));
+  if (instance != nullptr) {
+    instance->OnMessage([&window](std::string argument) {
+      QMetaObject::invokeMethod(
+          &window, [&window, argument] { window.Reopen(argument); }, Qt::QueuedConnection);
+    });
+  }
+  if (background) {
+    window.KeepInTray();
+  } else {
+    window.show();
+  }
   window.OpenFolder(kavo::startup::StartPlace(values.StartArg, window.Settings()));
-  const int code = app.exec();
-  std::error_code ec;
-  kavo::platform::RemoveFile(values.ResumeFile(), ec);
-  return code;
+  if (!background) AskFirstUse(settings, window.Ask());
+  return app.exec();
 }
 
 }  // namespace

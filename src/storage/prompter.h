@@ -35,6 +35,11 @@ struct InputRequest {
   bool secret = false;  // a password: never echoed, never logged
 };
 
+// A message from a message-box style number as command texts carry it: buttons in the low
+// three bits (0 OK ... 5 Retry/Cancel), the icon in 16 (critical), 32 (question),
+// 48 (warning) or 64 (information).
+Message MessageFromStyle(std::string text, int style, std::string title = {});
+
 class Prompter {
  public:
   virtual ~Prompter() = default;

@@ -1,17 +1,23 @@
 #include "window/browser_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
+#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/file_system.h"
 #include "platform/program_folder.h"
 #include "storage/file_size_text.h"
+#include "storage/text.h"
+#include "tree/tray_icon.h"
+#include "ui/dialog_prompter.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -37,9 +43,30 @@ QSplitter* MakeSplitter(QWidget* parent) {
 
 BrowserWindow::BrowserWindow(EzIO* settingsStore, const std::string& myComputerName,
                              QWidget* parent)
-    : QMainWindow(parent), store_(settingsStore) {
-  if (store_ != nullptr) settings_ = startup::ReadWindowSettings(*store_, myComputerName);
-  setWindowTitle(QStringLiteral("Kavo Browser"));
+    : QMainWindow(parent) {
+  WindowStart start;
+  start.store = settingsStore;
+  start.values.MyComputerName = myComputerName;
+  Prepare(std::move(start));
+}
+
+BrowserWindow::BrowserWindow(WindowStart start, QWidget* parent) : QMainWindow(parent) {
+  Prepare(std::move(start));
+}
+
+BrowserWindow::~BrowserWindow() = default;
+
+void BrowserWindow::Prepare(WindowStart start) {
+  store_ = start.store;
+  values_ = std::move(start.values);
+  if (values_.MyComputerName.empty()) values_.MyComputerName = std::string(startup::kMyComputer);
+  hideOnClose_ = start.hideOnClose;
+  askBeforeClosing_ = start.askBeforeClosing;
+  if (start.prompter == nullptr) ownPrompter_ = std::make_unique<ui::DialogPrompter>(this);
+  prompter_ = start.prompter != nullptr ? start.prompter : ownPrompter_.get();
+  if (store_ != nullptr) settings_ = startup::ReadWindowSettings(*store_, values_.MyComputerName);
+  caption_[0] = QStringLiteral("Kavo Browser");
+  UpdateCaption();
   setMinimumSize(TwipsToPixels(kMinimumWindowWidth), TwipsToPixels(kMinimumWindowHeight));
   resize(TwipsToPixels(kDefaultWindowWidth), TwipsToPixels(kDefaultWindowHeight));
 
@@ -59,19 +86,67 @@ BrowserWindow::BrowserWindow(EzIO* settingsStore, const std::string& myComputerN
 
   setCentralWidget(MakeBody());
   MakeStatusBar();
+  MakeMenus();
   PlaceSplitters();
   if (store_ != nullptr) ApplySettings();
+  deferred_ = new DeferredActions(this);
+  tray_ = new tree::TrayIcon(this);
+  connect(tray_, &tree::TrayIcon::ShowRequested, this, &BrowserWindow::ShowFromTray);
+  connect(tray_, &tree::TrayIcon::ExitRequested, this, [this] {
+    hideOnClose_ = false;
+    askBeforeClosing_ = false;
+    close();
+  });
   loader_ = new FolderLoader(this);
   connect(loader_, &FolderLoader::RowsArrived, items_,
           [this](const std::vector<search::PlaceRow>& batch) { items_->Append(batch); });
   connect(loader_, &FolderLoader::Finished, this, &BrowserWindow::OnListingFinished);
+  RegisterDeferredWords(runTable_);
+  RegisterPanelWords(runTable_);
+  RegisterHistoryWords(runTable_);
+  cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
+}
+
+std::string BrowserWindow::Run(std::string_view com, std::string& svar, std::string& svar1) {
+  const RunHandler handler = runTable_.Find(text::Fold(com));
+  return handler ? handler(*this, svar, svar1) : std::string();
+}
+
+std::string BrowserWindow::Run(std::string_view com, std::string svar) {
+  std::string svar1;
+  return Run(com, svar, svar1);
+}
+
+void BrowserWindow::SetCaptionField(int field, const QString& text) {
+  caption_.at(field) = text;
+  UpdateCaption();
+}
+
+QString BrowserWindow::CaptionField(int field) const { return caption_.at(field); }
+
+void BrowserWindow::UpdateCaption() {
+  QStringList fields{caption_[0]};
+  // Empty middle fields keep their place so a later field stays the same field.
+  int last = 0;
+  for (int i = 1; i < int(caption_.size()); ++i) {
+    if (!caption_[i].isEmpty()) last = i;
+  }
+  for (int i = 1; i <= last; ++i) fields << caption_[i];
+  setWindowTitle(fields.join(QStringLiteral(" - ")));
 }
 
 bool BrowserWindow::OpenFolder(const std::string& path) {
   items_->Clear();
   for (QLabel* panel : status_) panel->clear();
   const std::optional<search::Place> place = search::ParsePlace(path);
-  curPath_ = place ? place->path : path;
+  const std::string target = place ? place->path : path;
+  if (!movingInHistory_) {
+    history_.CutForward();
+    if (text::Fold(target) != text::Fold(curPath_)) RecordPlaceLeft();
+  }
+  curPath_ = target;
+  selPath_ = target;
+  selectionIsFile_ = false;
   curIsMyComputer_ = place && place->kind == search::PlaceKind::kMyComputer;
   address_->setEditText(QString::fromStdString(curPath_));
   if (!place) {
@@ -155,8 +230,70 @@ void BrowserWindow::SaveSettings() {
 }
 
 void BrowserWindow::closeEvent(QCloseEvent* event) {
-  SaveSettings();
+  if (!shuttingDown_ && hideOnClose_ && isVisible()) {
+    // Closing the only window keeps the program running in the tray.
+    event->ignore();
+    HideToTray();
+    return;
+  }
+  if (!shuttingDown_ && askBeforeClosing_) {
+    const MsgAnswer answer = prompter_->Show(
+        {"Do you want to close this window?", "", MsgIcon::kWarning, MsgButtons::kYesNo});
+    if (answer != MsgAnswer::kYes) {
+      event->ignore();
+      hideOnClose_ = true;  // later requests hide instead of asking again
+      HideToTray();
+      return;
+    }
+  }
+  Shutdown();
   QMainWindow::closeEvent(event);
+}
+
+void BrowserWindow::Shutdown() {
+  if (shuttingDown_) return;
+  shuttingDown_ = true;
+  loader_->Start(search::Place{search::PlaceKind::kFolder, {}, {}, {}, {}}, {});  // stops a scan
+  SaveSettings();
+  tray_->Remove();
+  std::error_code ec;
+  if (!values_.TmpPrefix.empty()) platform::RemoveFile(values_.ResumeFile(), ec);
+}
+
+void BrowserWindow::HideToTray() {
+  if (tree::TrayIcon::Available()) {
+    tray_->Refresh();
+    hide();
+    return;
+  }
+  // No tray on this desktop: the window would be unreachable once hidden.
+  showMinimized();
+  if (toldAboutMinimising_) return;
+  toldAboutMinimising_ = true;
+  statusBar()->showMessage(
+      tr("There is no system tray here: the window was minimised and keeps running."), 10000);
+}
+
+void BrowserWindow::Reopen(const std::string& argument) {
+  ShowFromTray();
+  if (argument.size() >= 2) OpenFolder(argument);
+}
+
+void BrowserWindow::KeepInTray() {
+  tray_->Refresh();
+  if (!tree::TrayIcon::Available()) showMinimized();
+}
+
+bool BrowserWindow::OpenNewWindow(const std::string& place) {
+  // The argument keeps the new process out of the one-window-per-user rule.
+  const QString argument = QString::fromStdString(place.empty() ? values_.MyComputerName : place);
+  return QProcess::startDetached(QCoreApplication::applicationFilePath(), {argument});
+}
+
+void BrowserWindow::ShowFromTray() {
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 QWidget* BrowserWindow::MakeAddressStrip() {

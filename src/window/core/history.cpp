@@ -1,5 +1,6 @@
 #include "window/core/history.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -38,14 +39,21 @@ std::optional<std::string> History::Move(bool back, int steps,
   if (steps < 1 || pressed.size() < static_cast<std::size_t>(steps)) return std::nullopt;
   const auto target = pressed.begin() + (steps - 1);
   std::string opened = std::move(*target);
-  // The entries passed over keep their order (nearest first), then the place being left.
+  // Seen from the target, the entries passed over lie the other way round: the one next to
+  // the target is now the nearest, and the place being left the farthest of them.
   std::vector<std::string> passed(std::make_move_iterator(pressed.begin()),
                                   std::make_move_iterator(target));
+  std::reverse(passed.begin(), passed.end());
   passed.push_back(currentDescriptor);
   pressed.erase(pressed.begin(), target + 1);
   other.insert(other.begin(), std::make_move_iterator(passed.begin()),
                std::make_move_iterator(passed.end()));
-  SetBackTooltip(currentDescriptor);
+  // The tooltip names where Back now leads.
+  if (back_.empty()) {
+    backTooltip_.clear();
+  } else {
+    SetBackTooltip(back_.front());
+  }
   return opened;
 }
 

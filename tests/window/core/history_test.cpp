@@ -41,8 +41,9 @@ TEST_F(HistoryTest, PushIgnoresTextsThatDescribeNoPlace) {
 TEST_F(HistoryTest, BackThreeStepsMovesSkippedAndCurrentToForward) {
   EXPECT_EQ(history_.Move(true, 3, current_), "Two>C:\\2>C:\\2");
   EXPECT_EQ(history_.Back(), (Entries{"One>C:\\1>C:\\1"}));
-  EXPECT_EQ(history_.Forward(), (Entries{"Four>C:\\4>C:\\4", "Three>C:\\3>C:\\3", current_}));
-  EXPECT_EQ(history_.BackTooltip(), "Go back to Now");
+  // Nearest first from "Two": "Three" is one step ahead, the place left three steps.
+  EXPECT_EQ(history_.Forward(), (Entries{"Three>C:\\3>C:\\3", "Four>C:\\4>C:\\4", current_}));
+  EXPECT_EQ(history_.BackTooltip(), "Go back to One");
 }
 
 TEST_F(HistoryTest, BackOneStepLeavesTheCurrentPlaceAhead) {

@@ -1,0 +1,120 @@
+// The side areas: the left panel (first splitter), the preview panel (second splitter), the
+// left panel's frames, and the menus that switch them.
+
+#include <QMenuBar>
+
+#include "window/browser_window.h"
+#include "window/window_layout.h"
+
+namespace kavo::window {
+namespace {
+
+// A splitter this close to its edge counts as collapsed.
+constexpr int kCollapsedTwips = 200;
+// The preview opens this much narrower than the Name column.
+constexpr int kPreviewNameInset = 125;
+
+}  // namespace
+
+bool BrowserWindow::LeftPanelOpen() const {
+  return first_->sizes().value(0) * kTwipsPerPixel >= kCollapsedTwips;
+}
+
+bool BrowserWindow::PreviewOpen() const {
+  return second_->sizes().value(1) * kTwipsPerPixel >= kCollapsedTwips;
+}
+
+void BrowserWindow::ToggleLeftPanel() {
+  const QList<int> sizes = first_->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (LeftPanelOpen()) {
+    rememberedLeftPanel_ = sizes.value(0);
+    first_->setSizes({0, total});
+    return;
+  }
+  int left = rememberedLeftPanel_;
+  if (left * kTwipsPerPixel < kCollapsedTwips) left = TwipsToPixels(kFirstSplitterDefault);
+  first_->setSizes({left, qMax(1, total - left)});
+}
+
+void BrowserWindow::TogglePreview(int widthTwips) {
+  const QList<int> sizes = second_->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (PreviewOpen()) {
+    second_->setSizes({total, 0});
+    return;
+  }
+  if (widthTwips <= 0) {
+    widthTwips = itemList_->columnWidth(0) * kTwipsPerPixel - kPreviewNameInset;
+  }
+  // The preview's left edge lies `widthTwips` right of the first splitter.
+  const int leftEdge = first_->sizes().value(0) + TwipsToPixels(widthTwips);
+  const int preview = qMax(TwipsToPixels(kCollapsedTwips), total - leftEdge);
+  second_->setSizes({qMax(1, total - preview), preview});
+}
+
+void BrowserWindow::SwapPanels(bool previewLeads) {
+  const bool left = LeftPanelOpen();
+  const bool preview = PreviewOpen();
+  if (previewLeads) {
+    if (left) {
+      ToggleLeftPanel();
+      if (!preview) TogglePreview();
+    } else if (preview) {
+      TogglePreview();
+      ToggleLeftPanel();
+    } else {
+      TogglePreview();
+    }
+    return;
+  }
+  // The same with the roles of the two panels reversed.
+  if (preview) {
+    TogglePreview();
+    if (!left) ToggleLeftPanel();
+  } else if (left) {
+    ToggleLeftPanel();
+    TogglePreview();
+  } else {
+    ToggleLeftPanel();
+  }
+}
+
+void BrowserWindow::OpenSearchFrame() {
+  if (!LeftPanelOpen()) ToggleLeftPanel();
+  side_->OpenFrame(SideFrame::kSearch);
+}
+
+void BrowserWindow::SwitchFoldersAccessories() {
+  if (!LeftPanelOpen()) ToggleLeftPanel();
+  const bool foldersOpen = side_->OpenedFrame() == SideFrame::kFolders;
+  side_->OpenFrame(foldersOpen ? SideFrame::kAccessories : SideFrame::kFolders);
+  // The entry names the frame it would switch to next.
+  panelActions_[1]->setText(foldersOpen ? tr("Folders") : tr("Accessories"));
+}
+
+QAction* BrowserWindow::PanelAction(int index) const { return panelActions_.at(index); }
+
+void BrowserWindow::MakePanelsMenu(QMenu* view) {
+  QMenu* panels = view->addMenu(tr("&Panels"));
+  panelActions_[0] = panels->addAction(tr("Search"), this, &BrowserWindow::OpenSearchFrame);
+  panelActions_[0]->setShortcut(Qt::Key_F8);
+  panelActions_[1] =
+      panels->addAction(tr("Accessories"), this, &BrowserWindow::SwitchFoldersAccessories);
+  panelActions_[1]->setShortcut(Qt::Key_F9);
+  panelActions_[2] = panels->addAction(tr("Swap Panels"), this, [this] { SwapPanels(true); });
+  panelActions_[2]->setShortcut(Qt::Key_F12);
+  for (QAction* action : panelActions_) action->setShortcutContext(Qt::WindowShortcut);
+}
+
+void BrowserWindow::MakeMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  QAction* newWindow =
+      file->addAction(tr("&New Window"), this, [this] { OpenNewWindow(curPath_); });
+  newWindow->setShortcut(QKeySequence::New);
+  file->addAction(tr("&Close"), this, &QWidget::close);
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  MakePanelsMenu(view);
+}
+
+}  // namespace kavo::window

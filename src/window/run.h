@@ -1,0 +1,26 @@
+// Run: the browser window's command words. Menus, toolbar buttons, deferred actions and the
+// listing reach window behaviour through a short word and up to two texts; a few words hand a
+// second answer back through the texts. Each group of words registers in its own file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "storage/utility_command.h"
+
+namespace kavo::window {
+
+class BrowserWindow;
+
+using RunHandler =
+    std::function<std::string(BrowserWindow& window, std::string& svar, std::string& svar1)>;
+using RunTable = WordTable<RunHandler>;
+
+// Words are registered in lower case; Run lower-cases the word it is given.
+void RegisterDeferredWords(RunTable& table);  // "ltr", "ltr1", "msg", "cap"
+void RegisterPanelWords(RunTable& table);     // "v1", "v2", "search", "fav"
+void RegisterPlaceWords(RunTable& table);     // "chkfol", "chktree", "f", "fpt", "up", "no.", ...
+void RegisterHistoryWords(RunTable& table);   // "adp", "fbb", "nwp"
+void RegisterListingWords(RunTable& table);   // "col", "tags", "tagx", "lk", "searchagain"
+
+}  // namespace kavo::window
