@@ -43,12 +43,24 @@ void WaitForListing(kavo::window::BrowserWindow& window) {
   loop.exec();
 }
 
+// Lets the work that follows a listing (the trees' own listings, the drives) land.
+void Settle(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+constexpr int kSettleMs = 700;
+
 int TakeScreenshot(const QString& path, const QStringList& places) {
-  kavo::window::BrowserWindow window;  // fixed size: stored settings do not apply
+  kavo::window::WindowStart start;  // no settings store: fixed size, stored options ignored
+  start.values = kavo::startup::ReadStartValues("");
+  kavo::window::BrowserWindow window(std::move(start));
   if (!places.isEmpty()) {
     window.OpenFolder(places.join(QLatin1Char(' ')).toStdString());
     WaitForListing(window);
   }
+  Settle(kSettleMs);
   if (!kavo::window::SaveScreenshot(window, path)) {
     std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(path));
     return 1;

@@ -81,7 +81,10 @@ void PlacesDropDown::Browse() {
 QString PlacesDropDown::PlaceKeyForText(const QString& text) const {
   const QString wanted = text.trimmed();
   if (topLevelItemCount() > 0) {
-    if (QTreeWidgetItem* found = FindText(topLevelItem(0), wanted)) return KeyOfItem(found);
+    // The tag keeps the path in its own case, which a case-sensitive host needs.
+    if (QTreeWidgetItem* found = FindText(topLevelItem(0), wanted)) {
+      return TagField(TagOfItem(found), 0);
+    }
   }
   return text;
 }

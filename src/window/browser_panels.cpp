@@ -1,6 +1,7 @@
 // The side areas: the left panel (first splitter), the preview panel (second splitter), the
 // left panel's frames, and the menus that switch them.
 
+#include <QMenu>
 #include <QMenuBar>
 
 #include "window/browser_window.h"
@@ -45,7 +46,7 @@ void BrowserWindow::TogglePreview(int widthTwips) {
     return;
   }
   if (widthTwips <= 0) {
-    widthTwips = itemList_->columnWidth(0) * kTwipsPerPixel - kPreviewNameInset;
+    widthTwips = DetailsList()->columnWidth(0) * kTwipsPerPixel - kPreviewNameInset;
   }
   // The preview's left edge lies `widthTwips` right of the first splitter.
   const int leftEdge = first_->sizes().value(0) + TwipsToPixels(widthTwips);
@@ -107,13 +108,43 @@ void BrowserWindow::MakePanelsMenu(QMenu* view) {
   for (QAction* action : panelActions_) action->setShortcutContext(Qt::WindowShortcut);
 }
 
+void BrowserWindow::MakeToolbar() {
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolbar_->setIconSize(QSize(20, 20));
+  auto add = [this](const char* icon, const QString& text, auto act) {
+    QAction* action = toolbar_->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
+    connect(action, &QAction::triggered, this, act);
+    return action;
+  };
+  add("go-previous", tr("Back"), [this] { Run("fbb", "1"); });
+  add("go-next", tr("Forward"), [this] { Run("fbb", "-1"); });
+  add("go-up", tr("Up"), [this] {
+    const std::string up = UpTarget();
+    if (!up.empty()) OpenFolder(up);
+  });
+  toolbar_->addSeparator();
+  add("folder", tr("Folders"), [this] { Run("v1"); });
+  add("system-search", tr("Search"), [this] { Run("search"); });
+  add("starred", tr("Accessories"), [this] { Run("fav"); });
+  add("document-print-preview", tr("Display"), [this] { Run("v2"); });
+  QAction* views =
+      toolbar_->addAction(QIcon::fromTheme(QStringLiteral("view-list-symbolic")), tr("Views"));
+  auto* menu = new QMenu(this);
+  const char* names[] = {"&Thumbnails", "&Icons", "&List", "&Details"};
+  for (int i = 0; i < 4; ++i) menu->addAction(tr(names[i]), this, [this, i] { SetView(i); });
+  views->setMenu(menu);
+  connect(views, &QAction::triggered, this, [this] { SetView((itemView_->View() + 1) % 4); });
+}
+
 void BrowserWindow::MakeMenus() {
+  MakeToolbar();
   QMenu* file = menuBar()->addMenu(tr("&File"));
   QAction* newWindow =
       file->addAction(tr("&New Window"), this, [this] { OpenNewWindow(curPath_); });
   newWindow->setShortcut(QKeySequence::New);
   file->addAction(tr("&Close"), this, &QWidget::close);
   QMenu* view = menuBar()->addMenu(tr("&View"));
+  MakeViewMenu(view);
   MakePanelsMenu(view);
 }
 

@@ -5,32 +5,38 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
 #include "storage/file_size_text.h"
 #include "storage/text.h"
+#include "tree/places.h"
+#include "tree/places_drop_down.h"
 #include "tree/tray_icon.h"
 #include "ui/dialog_prompter.h"
+#include "window/folder_size_job.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
 namespace {
 
-QString SizeOf(std::uint64_t bytes) {
-  return QString::fromStdString(FormatFileSize(static_cast<double>(bytes)));
-}
-
-// "#,###": thousands grouped, and nothing at all for 0.
-QString CountText(std::uint64_t count) {
-  return count == 0 ? QString() : QLocale(QLocale::English).toString(qulonglong(count));
-}
+// The address bar's own list is the places drop-down.
+class AddressCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> showPlaces;
+  void showPopup() override {
+    if (showPlaces) showPlaces();
+  }
+};
 
 QSplitter* MakeSplitter(QWidget* parent) {
   auto* splitter = new QSplitter(Qt::Horizontal, parent);
@@ -84,11 +90,17 @@ void BrowserWindow::Prepare(WindowStart start) {
   addressStrip->addWidget(MakeAddressStrip());
   addToolBar(addressStrip);
 
+  paths_ = startup::FillPaths(values_);
   setCentralWidget(MakeBody());
+  MakeTrees();
   MakeStatusBar();
   MakeMenus();
   PlaceSplitters();
   if (store_ != nullptr) ApplySettings();
+  ApplyViewOptions();
+  sizes_ = new FolderSizeJob(this);
+  connect(sizes_, &FolderSizeJob::SizeReady, this,
+          [this](const QString& key, quint64 bytes) { Items()->SetFolderSize(key, bytes); });
   deferred_ = new DeferredActions(this);
   tray_ = new tree::TrayIcon(this);
   connect(tray_, &tree::TrayIcon::ShowRequested, this, &BrowserWindow::ShowFromTray);
@@ -98,12 +110,14 @@ void BrowserWindow::Prepare(WindowStart start) {
     close();
   });
   loader_ = new FolderLoader(this);
-  connect(loader_, &FolderLoader::RowsArrived, items_,
-          [this](const std::vector<search::PlaceRow>& batch) { items_->Append(batch); });
+  connect(loader_, &FolderLoader::RowsArrived, this, &BrowserWindow::OnRows);
   connect(loader_, &FolderLoader::Finished, this, &BrowserWindow::OnListingFinished);
   RegisterDeferredWords(runTable_);
   RegisterPanelWords(runTable_);
   RegisterHistoryWords(runTable_);
+  RegisterPlaceWords(runTable_);
+  RegisterListingWords(runTable_);
+  RegisterMyComputerWord(runTable_, values_.MyComputerName);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 
@@ -133,57 +147,6 @@ void BrowserWindow::UpdateCaption() {
   }
   for (int i = 1; i <= last; ++i) fields << caption_[i];
   setWindowTitle(fields.join(QStringLiteral(" - ")));
-}
-
-bool BrowserWindow::OpenFolder(const std::string& path) {
-  items_->Clear();
-  for (QLabel* panel : status_) panel->clear();
-  const std::optional<search::Place> place = search::ParsePlace(path);
-  const std::string target = place ? place->path : path;
-  if (!movingInHistory_) {
-    history_.CutForward();
-    if (text::Fold(target) != text::Fold(curPath_)) RecordPlaceLeft();
-  }
-  curPath_ = target;
-  selPath_ = target;
-  selectionIsFile_ = false;
-  curIsMyComputer_ = place && place->kind == search::PlaceKind::kMyComputer;
-  address_->setEditText(QString::fromStdString(curPath_));
-  if (!place) {
-    // Still stops an older listing, so its rows cannot land under this address.
-    loader_->Start(search::Place{search::PlaceKind::kFolder, {}, {}, {}, {}}, {});
-    return false;
-  }
-  search::PlaceListOptions options;
-  options.showHidden = settings_.hiddenFiles;
-  options.userName = platform::UserName();
-  loader_->Start(*place, std::move(options));
-  return true;
-}
-
-void BrowserWindow::OnListingFinished(const ListingSummary& summary) {
-  FitColumns();
-  if (!curIsMyComputer_) ShowTotals(summary);
-  emit ListingFinished();
-}
-
-// The stored widths are the least a column gets; sizes and dates must never be cut short.
-void BrowserWindow::FitColumns() {
-  for (int i = 0; i < static_cast<int>(kFolderColumns.size()); ++i) {
-    const int least = TwipsToPixels(kFolderColumns[i].widthTwips);
-    itemList_->resizeColumnToContents(i);
-    if (itemList_->columnWidth(i) < least) itemList_->setColumnWidth(i, least);
-  }
-}
-
-void BrowserWindow::ShowTotals(const ListingSummary& summary) {
-  status_[1]->setText(QStringLiteral("Total: %1 Files (%2)    ")
-                          .arg(CountText(summary.files), SizeOf(summary.fileBytes)));
-  if (!summary.drive || !summary.drive->ready) return;
-  const platform::DriveFacts& drive = *summary.drive;
-  status_[2]->setText(
-      QStringLiteral("%1: %2 Free, %3 total")
-          .arg(QChar::fromLatin1(drive.letter), SizeOf(drive.freeBytes), SizeOf(drive.totalBytes)));
 }
 
 void BrowserWindow::ApplySettings() {
@@ -218,7 +181,9 @@ void BrowserWindow::CollectSettings() {
   settings_.firstSplitter = leftPanel;
   settings_.leftPanel = leftPanel;
   settings_.foldersFrame = side_->Frame(SideFrame::kFolders)->width() * kTwipsPerPixel;
-  settings_.hoverSelect = false;  // not built yet: always off
+  settings_.hoverSelect = itemView_->HoverSelect();
+  // Icons is kept as Thumbnails: both are the icon view.
+  settings_.view = itemView_->View() == kIconsView ? kThumbnailsView : itemView_->View();
 }
 
 void BrowserWindow::SaveSettings() {
@@ -254,6 +219,8 @@ void BrowserWindow::Shutdown() {
   if (shuttingDown_) return;
   shuttingDown_ = true;
   loader_->Start(search::Place{search::PlaceKind::kFolder, {}, {}, {}, {}}, {});  // stops a scan
+  // The present columns are kept for the next time this kind of place is shown.
+  ChangeBrowseMode("X");
   SaveSettings();
   tray_->Remove();
   std::error_code ec;
@@ -308,12 +275,18 @@ QWidget* BrowserWindow::MakeAddressStrip() {
   QPalette grey = label->palette();
   grey.setColor(QPalette::WindowText, QColor(100, 100, 100));
   label->setPalette(grey);
-  address_ = new QComboBox(strip);
+  auto* address = new AddressCombo(strip);
+  address->showPlaces = [this] { dropDown_->ShowUnder(address_); };
+  address_ = address;
   address_->setObjectName("addressBar");
   address_->setEditable(true);
   address_->setInsertPolicy(QComboBox::NoInsert);
   address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   label->setBuddy(address_);
+  connect(address_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    active_ = ActiveControl::kItemList;
+    OpenFolder(address_->currentText().toStdString());
+  });
   layout->addWidget(label);
   layout->addWidget(address_, 1);
   return strip;
@@ -338,22 +311,14 @@ QWidget* BrowserWindow::MakeBody() {
   return second_;
 }
 
-QTreeView* BrowserWindow::MakeItemList() {
-  items_ = new FolderListModel(this);
-  itemList_ = new QTreeView(first_);
-  itemList_->setObjectName("itemList");
-  itemList_->setModel(items_);
-  itemList_->setRootIsDecorated(false);
-  itemList_->setUniformRowHeights(true);
-  itemList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  // Rows arrive sorted; the list's own sorting would re-sort every batch.
-  itemList_->setSortingEnabled(false);
-  itemList_->header()->setSectionsMovable(true);
-  itemList_->header()->setStretchLastSection(false);
-  for (std::size_t i = 0; i < kFolderColumns.size(); ++i) {
-    itemList_->setColumnWidth(i, TwipsToPixels(kFolderColumns[i].widthTwips));
-  }
-  return itemList_;
+QWidget* BrowserWindow::MakeItemList() {
+  itemView_ = new ItemView(first_);
+  itemView_->setObjectName("itemList");
+  connect(itemView_, &ItemView::Activated, this, [this](const QString& key) {
+    active_ = ActiveControl::kItemList;
+    OpenFolder(key.toStdString());
+  });
+  return itemView_;
 }
 
 void BrowserWindow::MakeStatusBar() {

@@ -22,19 +22,38 @@
 #include "system/startup_values.h"
 #include "system/window_settings.h"
 #include "window/core/history.h"
+#include "window/core/list_filter.h"
 #include "window/deferred_actions.h"
 #include "window/folder_list_model.h"
 #include "window/folder_loader.h"
+#include "window/item_view.h"
 #include "window/run.h"
 #include "window/side_panel.h"
 
 namespace kavo::tree {
+class FolderTree;
+class Places;
+class PlacesDropDown;
 class TrayIcon;
-}
+}  // namespace kavo::tree
 
 namespace kavo::window {
 
 inline constexpr int kStatusPanelCount = 3;
+// The caption while folder sizes are being worked out.
+inline constexpr char kRetrievingFolderInfo[] = "Retrieving folder info. Please Wait...";
+
+class FolderSizeJob;
+
+// How OpenFolder treats a place besides listing it.
+struct OpenFlags {
+  bool noClear = false;    // keep the present items: refresh in place
+  bool noListing = false;  // only the tree and the window's state follow; no items
+  bool isFile = false;     // the path names a file even when it does not exist
+};
+
+// Which control the present selection came from.
+enum class ActiveControl : int { kFolderTree = 0, kAccessoriesTree = 1, kItemList = 3 };
 
 // What the window starts from. Tests leave most of it at its defaults.
 struct WindowStart {
@@ -61,31 +80,72 @@ class BrowserWindow : public QMainWindow {
   const startup::StartValues& Values() const { return values_; }
   startup::Cells& Cells() { return cells_; }
   Prompter& Ask() { return *prompter_; }
+  EzIO* Store() const { return store_; }
   // The shutdown steps that exist so far: the settings into the store, the store to disk.
   void SaveSettings();
 
   SidePanel* Side() const { return side_; }
-  QTreeView* ItemList() const { return itemList_; }
+  ItemView* ItemList() const { return itemView_; }
+  QTreeView* DetailsList() const { return itemView_->DetailsView(); }
+  tree::FolderTree* Folders() const { return folders_; }
+  tree::FolderTree* AccessoriesTree() const { return accessories_; }
+  tree::PlacesDropDown* PlacesList() const { return dropDown_; }
   QWidget* Preview() const { return preview_; }
   QComboBox* AddressBar() const { return address_; }
   QToolBar* ToolbarStrip() const { return toolbar_; }
   QSplitter* FirstSplitter() const { return first_; }
   QSplitter* SecondSplitter() const { return second_; }
   QLabel* StatusPanel(int index) const { return status_.at(index); }
-  FolderListModel* Items() const { return items_; }
+  FolderListModel* Items() const { return itemView_->Model(); }
   DeferredActions& Deferred() { return *deferred_; }
 
   // The command dispatcher: `com` in any case; unknown words return "" and do nothing.
   std::string Run(std::string_view com, std::string& svar, std::string& svar1);
   std::string Run(std::string_view com, std::string svar = {});
 
-  // Shows a place in the item list: a folder or drive root, My Computer, "Archives" and what
-  // lies inside it. The rows arrive from a worker; ListingFinished says when they are all
-  // there. A newer call overtakes a listing still running. False when `path` names no place
-  // (the list is then empty and ListingFinished follows at once).
-  bool OpenFolder(const std::string& path);
+  // Shows a place: a folder or drive root (a file: its folder, with the file selected), My
+  // Computer, the desktop and documents places, "Archives" and what lies inside it. A place's
+  // display name as the places list shows it opens that place. The rows arrive from a worker;
+  // ListingFinished says when they are all there. A newer call overtakes a listing still
+  // running. False when `path` names no place (the list is then empty and ListingFinished
+  // follows at once).
+  bool OpenFolder(const std::string& path, OpenFlags flags = {});
   bool Listing() const { return loader_->Busy(); }
   const std::string& CurPath() const { return curPath_; }
+  const std::string& SelPath() const { return selPath_; }
+  const std::string& BrowseMode() const { return cells_[startup::kCellBrowseMode]; }
+  const startup::SpecialPaths& Paths() const { return paths_; }
+  ActiveControl Active() const { return active_; }
+
+  // The search field's text as the listing filter (matching files first, then a separator).
+  void SetFilterText(const std::string& text);
+
+  // "col": the columns of a browse mode; the layout of the mode being left is stored.
+  void ChangeBrowseMode(const std::string& mode);
+  // "tags" / "tagx": refresh in place.
+  void MarkUnconfirmed();
+  void RemoveUnconfirmed();
+  // "chktree": the place whose display text this is, else the text.
+  std::string PlaceForText(const std::string& text) const;
+  // "desk": the desktop's system places as items.
+  void ListDesktopPlaces();
+  // The places in the trees, listed again (drives read on a worker).
+  void RefreshPlaces(bool force);
+  // "up": the place Up goes to.
+  std::string UpTarget() const;
+  // The command's shared result list ("rcf"): files found below a folder.
+  const std::vector<std::string>& FoundFiles() const { return foundFiles_; }
+  bool FindFilesBelow(const std::string& folder, const std::string& pattern);
+
+  // View options.
+  void SetView(int view);
+  void SetGridLines(bool on);
+  void SetHoverSelect(bool on);
+  void SetHiddenFiles(bool shown);
+  // Turning folder sizes on asks first; false when the person said No.
+  bool SetFolderSizes(bool on);
+  void SetStatusBarShown(bool shown);
+  QAction* ViewAction(int index) const;  // 0-3 views, 4 grid, 5 hover, 6 hidden, 7 size, 8 bar
 
   // The caption: "Kavo Browser" and up to two further " - " fields.
   void SetCaptionField(int field, const QString& text);
@@ -128,25 +188,49 @@ class BrowserWindow : public QMainWindow {
   void CollectSettings();
   QWidget* MakeAddressStrip();
   QWidget* MakeBody();
-  QTreeView* MakeItemList();
+  QWidget* MakeItemList();
+  void MakeTrees();
+  void MakeViewMenu(QMenu* view);
+  void ApplyViewOptions();
   void MakeStatusBar();
   void MakeMenus();
+  void MakeToolbar();
   void MakePanelsMenu(QMenu* view);
   void PlaceSplitters();
+  void StartListing(const search::Place& place, const std::string& token);
+  void OnRows(const std::vector<search::PlaceRow>& batch);
   void OnListingFinished(const ListingSummary& summary);
+  void AddFilteredFiles();
+  void SyncTreeChildren();
+  void Complete();
   void FitColumns();
   void ShowTotals(const ListingSummary& summary);
+  void ShowMyComputerTotals();
+  void Relist();
   void UpdateCaption();
   void HideToTray();
   void ShowFromTray();
   void Shutdown();
 
   SidePanel* side_ = nullptr;
-  QTreeView* itemList_ = nullptr;
-  FolderListModel* items_ = nullptr;
+  ItemView* itemView_ = nullptr;
+  tree::FolderTree* folders_ = nullptr;
+  tree::FolderTree* accessories_ = nullptr;
+  tree::PlacesDropDown* dropDown_ = nullptr;
+  std::unique_ptr<tree::Places> places_;
   FolderLoader* loader_ = nullptr;
+  FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;
-  bool curIsMyComputer_ = false;
+  std::string listingToken_;  // the path being listed; a newer listing changes it
+  search::PlaceKind listedKind_ = search::PlaceKind::kFolder;
+  bool refreshInPlace_ = false;
+  std::string showItem_;  // the item to select once the listing is complete
+  ListFilter filter_{""};
+  std::string filterText_;
+  std::vector<search::PlaceRow> heldFiles_;  // with a filter: the files, split at the end
+  std::vector<QString> listedFolders_;       // child folders of the listed folder, for the tree
+  std::vector<std::string> foundFiles_;
+  std::array<QAction*, 9> viewActions_{};
   QWidget* preview_ = nullptr;
   QComboBox* address_ = nullptr;
   QToolBar* toolbar_ = nullptr;
@@ -168,6 +252,8 @@ class BrowserWindow : public QMainWindow {
   bool movingInHistory_ = false;  // a back/forward move opens its target without a new entry
   std::string selPath_;
   bool selectionIsFile_ = false;
+  ActiveControl active_ = ActiveControl::kFolderTree;
+  startup::SpecialPaths paths_;
   int rememberedLeftPanel_ = 0;  // pixels; the first splitter's open position
   bool hideOnClose_ = false;
   bool askBeforeClosing_ = false;

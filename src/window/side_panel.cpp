@@ -75,4 +75,12 @@ QFrame* SidePanel::Frame(SideFrame frame) const { return frames_[Index(frame)]; 
 
 QLabel* SidePanel::Header(SideFrame frame) const { return headers_[Index(frame)]; }
 
+void SidePanel::SetFrameContent(SideFrame frame, QWidget* content) {
+  QWidget* body = bodies_[Index(frame)];
+  body->setToolTip({});
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, TwipsToPixels(kHeaderTop) / 2, 0, 0);
+  layout->addWidget(content);
+}
+
 }  // namespace kavo::window

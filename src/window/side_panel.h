@@ -21,6 +21,8 @@ class SidePanel : public QWidget {
   SideFrame OpenedFrame() const { return opened_; }
   QFrame* Frame(SideFrame frame) const;
   QLabel* Header(SideFrame frame) const;
+  // Puts `content` under the frame's header, filling the frame.
+  void SetFrameContent(SideFrame frame, QWidget* content);
 
  private:
   QFrame* MakeFrame(SideFrame frame, const QString& title, const QString& holds);

@@ -94,7 +94,7 @@ void BrowserWindowTest::StatusBarHasThreePanels() {
 
 void BrowserWindowTest::ItemListShowsFolderColumns() {
   BrowserWindow window;
-  QTreeView* list = window.ItemList();
+  QTreeView* list = window.DetailsList();
   QVERIFY(list != nullptr);
   QCOMPARE(list->model()->rowCount(), 0);
   const auto& columns = kavo::window::kFolderColumns;

@@ -99,8 +99,8 @@ void FolderListingTest::cleanup() {
 void FolderListingTest::FolderListsFoldersFirstIgnoringCase() {
   BrowserWindow window;
   QVERIFY(OpenAndWait(window, "d:"));
-  QCOMPARE(Names(window),
-           QStringList({"Alpha", "beta", "Apple.png", "Beta.txt", "mid", "zeta.txt"}));
+  // Files show their names without the extension, which the Type column tells.
+  QCOMPARE(Names(window), QStringList({"Alpha", "beta", "Apple", "Beta", "mid", "zeta"}));
   QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\"));
   QVERIFY(!window.Listing());
   // Four files, 3,558 bytes; the drive's space after it.
@@ -155,7 +155,7 @@ void FolderListingTest::NewerOpenFolderOvertakesOlder() {
   // Batches of the big folder queued before it was overtaken must not land later either.
   QTest::qWait(300);
   QCOMPARE(finished.count(), 1);
-  QCOMPARE(Names(window), QStringList({"only.txt"}));
+  QCOMPARE(Names(window), QStringList({"only"}));
   QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\beta"));
   QCOMPARE(window.StatusPanel(1)->text(), QStringLiteral("Total: 1 Files (1 Bytes)    "));
 }
@@ -169,8 +169,13 @@ void FolderListingTest::MyComputerListsTheDriveTable() {
   const QStringList names = Names(window);
   const qsizetype stick = names.indexOf(QRegularExpression(QStringLiteral(".* \\(E:\\)$")));
   QVERIFY2(stick >= 0, qPrintable(names.join(QLatin1Char('|'))));
+  // My Computer's columns: Name, Enable Search, Type, Total Size, Free Space.
+  const QAbstractItemModel* columns = window.Items();
+  QCOMPARE(columns->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Type"));
+  QCOMPARE(columns->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Total Size"));
   QCOMPARE(Cell(window, stick, FolderColumn::kType), QStringLiteral("Removable Disk"));
-  QVERIFY(Cell(window, stick, FolderColumn::kSize).endsWith(QStringLiteral("B")));
+  const QString total = columns->data(columns->index(stick, 3)).toString();
+  QVERIFY2(total.endsWith(QStringLiteral("B")), qPrintable(total));
   const QAbstractItemModel* model = window.Items();
   QVERIFY(!model->data(model->index(stick, 0), Qt::DecorationRole).value<QIcon>().isNull());
   // The drives, then the collection.
