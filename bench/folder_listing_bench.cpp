@@ -161,6 +161,17 @@ class PaintWatch : public QObject {
   double& firstPaint_;
 };
 
+// The widget the rows are painted on: the item list is either a view itself or a holder of
+// several views that says which one shows.
+template <typename List>
+QWidget* RowsViewport(List* list) {
+  if constexpr (requires { list->viewport(); }) {
+    return list->viewport();
+  } else {
+    return list->Current()->viewport();
+  }
+}
+
 double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
 
 Sample ListOnce(const std::string& place) {
@@ -173,7 +184,8 @@ Sample ListOnce(const std::string& place) {
 
   QElapsedTimer clock;
   PaintWatch watch(clock, sample, sample.firstPaint);
-  window.ItemList()->viewport()->installEventFilter(&watch);
+  QWidget* viewport = RowsViewport(window.ItemList());
+  viewport->installEventFilter(&watch);
   double insertStart = 0;
   QObject::connect(window.Items(), &QAbstractItemModel::rowsAboutToBeInserted, &window,
                    [&] { insertStart = Ms(clock); });
@@ -186,11 +198,13 @@ Sample ListOnce(const std::string& place) {
                      sample.longestInsert = std::max(sample.longestInsert, now - insertStart);
                    });
   QEventLoop loop;
+  double lastTick = 0;
   QObject::connect(&window, &kavo::window::BrowserWindow::ListingFinished, &loop, [&] {
     sample.complete = Ms(clock);
+    // The wait since the last tick counts too: the probe may not tick again before the end.
+    sample.largestGap = std::max(sample.largestGap, sample.complete - lastTick);
     loop.quit();
   });
-  double lastTick = 0;
   QTimer probe;
   probe.setTimerType(Qt::PreciseTimer);
   QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -209,7 +223,7 @@ Sample ListOnce(const std::string& place) {
   QEventLoop paint;
   QTimer::singleShot(50, &paint, &QEventLoop::quit);
   paint.exec();
-  window.ItemList()->viewport()->removeEventFilter(&watch);
+  viewport->removeEventFilter(&watch);
   return sample;
 }
 

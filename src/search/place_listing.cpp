@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 #include "platform/drive_table.h"
@@ -143,10 +144,13 @@ std::optional<Place> ParsePlace(std::string_view text) {
 PlaceListing ListPlace(const Place& place, const PlaceListOptions& options, Prompter& prompter) {
   if (place.kind != PlaceKind::kFolder) return ListWhole(place, options, prompter);
   PlaceListing listing;
-  const RowSink append = [&listing](std::vector<PlaceRow>&& batch) {
-    std::move(batch.begin(), batch.end(), std::back_inserter(listing.rows));
+  const RowSink take = [&listing](std::vector<PlaceRow>&& batch) {
+    listing.rows = std::move(batch);
   };
-  listing.status = listing::StreamRealFolder(place.path, options, {}, append, {}, listing.error);
+  // All rows in one batch, so none is moved twice.
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+  listing.status = listing::StreamRealFolder(place.path, options, {}, take,
+                                             RowBatching{kWhole, kWhole}, listing.error);
   return listing;
 }
 

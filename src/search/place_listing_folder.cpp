@@ -115,6 +115,7 @@ ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& opt
   }
   SortEntries(entries);
   RowBatcher batcher(sink, batching);
+  batcher.Expect(entries.size());
   for (SortEntry& sorted : entries) {
     batcher.Add(EntryRow(path, sorted.entry));
     // Checked per row: a stop must not wait for a whole batch to be built.

@@ -41,13 +41,18 @@ PlaceListing Listed(std::vector<PlaceRow> rows);
 class RowBatcher {
  public:
   RowBatcher(const RowSink& sink, const RowBatching& batching);
+  void Expect(std::size_t rows);  // how many rows will come, when known
   void Add(PlaceRow&& row);
   void Flush();
 
  private:
+  void Reserve();
+
   const RowSink& sink_;
   std::size_t first_;
   std::size_t next_;
+  std::size_t expected_ = 0;  // 0: not known
+  std::size_t added_ = 0;
   bool firstSent_ = false;
   std::vector<PlaceRow> pending_;
 };

@@ -131,16 +131,27 @@ PlaceListing Listed(std::vector<PlaceRow> rows) {
 RowBatcher::RowBatcher(const RowSink& sink, const RowBatching& batching)
     : sink_(sink),
       first_(std::max<std::size_t>(1, batching.first)),
-      next_(std::max<std::size_t>(1, batching.next)) {
-  pending_.reserve(first_);
+      next_(std::max<std::size_t>(1, batching.next)) {}
+
+void RowBatcher::Expect(std::size_t rows) { expected_ = rows; }
+
+// Room for the batch being filled: no more than the rows still to come, when that is known,
+// and never an unbounded guess (a caller that wants everything in one batch says so with
+// huge batch sizes).
+void RowBatcher::Reserve() {
+  constexpr std::size_t kGuessLimit = 4096;
+  const std::size_t full = firstSent_ ? next_ : first_;
+  const std::size_t left = expected_ > added_ ? expected_ - added_ : 0;
+  pending_.reserve(expected_ != 0 ? std::min(full, left) : std::min(full, kGuessLimit));
 }
 
 void RowBatcher::Add(PlaceRow&& row) {
+  if (pending_.empty()) Reserve();
   pending_.push_back(std::move(row));
+  ++added_;
   if (pending_.size() < (firstSent_ ? next_ : first_)) return;
   firstSent_ = true;
   sink_(std::exchange(pending_, {}));
-  pending_.reserve(next_);
 }
 
 void RowBatcher::Flush() {

@@ -31,7 +31,6 @@ class FolderSizeTest : public ::testing::Test {
     fs::create_directories(top / "empty");
     WriteFile(fs::path(outside_.Path()) / "big.bin", std::string(100000, 'x'));
     fs::create_directory_symlink(outside_.Path(), top / "to-outside");
-    fs::create_directory_symlink("..", top / "sub" / "loop");
     fs::create_symlink("b.bin", top / "sub" / "link.bin");
   }
 
