@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -93,7 +94,7 @@ class FolderListModel : public QAbstractTableModel {
   QString DisplayText(const ListItem& item, int column) const;
 
   std::vector<Column> columns_;
-  std::vector<ListItem> items_;
+  std::deque<ListItem> items_;  // a deque: appending never moves the rows already listed
   QHash<QString, int> rowOfKey_;
   bool showHidden_ = false;
   bool folderSizes_ = false;

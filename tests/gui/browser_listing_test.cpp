@@ -1,0 +1,277 @@
+// OpenFolder and the views in the whole window: files selected, images in "Archives", the
+// filter separator, refresh in place, hidden files, the four views, the desktop's places,
+// the resume file and the column layouts kept per browse mode.
+
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/platform_env.h"
+#include "platform/progress.h"
+#include "search/image_builder.h"
+#include "storage/ezio.h"
+#include "storage/utility_command.h"
+#include "support/scripted_prompter.h"
+#include "window/browser_window.h"
+
+using kavo::platform::testing_env::ScopedDrives;
+using kavo::testing_support::ScriptedPrompter;
+using kavo::window::BrowserWindow;
+using kavo::window::WindowStart;
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, std::size_t bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+QStringList Keys(const BrowserWindow& window) {
+  QStringList keys;
+  for (int row = 0; row < window.Items()->rowCount(); ++row) {
+    keys << window.Items()->Item(row).key;
+  }
+  return keys;
+}
+
+QString Text(const BrowserWindow& window, int row, int column) {
+  const QAbstractItemModel* model = window.Items();
+  return model->data(model->index(row, column)).toString();
+}
+
+}  // namespace
+
+class BrowserListingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void FilePathListsItsFolderWithTheFileSelected();
+  void ArchivesListsKindFoldersAndImages();
+  void FilterPutsMatchingFilesFirstBehindASeparator();
+  void ReopeningTheFolderRefreshesInPlace();
+  void HiddenFilesAreDimmedOrLeftOut();
+  void FourViewsShowTheSameItems();
+  void PlaceNamesAndDesktopPlaces();
+  void CompletedListingWritesTheResumeFile();
+  void LeavingAModeStoresItsColumnsAndIconsRestartAsThumbnails();
+
+ private:
+  bool OpenAndWait(BrowserWindow& window, const std::string& path) {
+    QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
+    window.OpenFolder(path);
+    return finished.wait(10000);
+  }
+  // A window whose profile, desktop and documents lie on drive D:.
+  std::unique_ptr<BrowserWindow> MakeWindow(kavo::EzIO* store = nullptr) {
+    WindowStart start;
+    start.store = store;
+    start.prompter = &prompter_;
+    start.values.ProfilePath = "D:\\home";
+    start.values.DesktopName = "Desktop";
+    start.values.DocsName = "Documents";
+    start.values.MyComputerName = "My Computer";
+    start.values.User = "tester";
+    start.values.TmpPrefix = "D:\\tmp\\Q.";
+    return std::make_unique<BrowserWindow>(std::move(start));
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<QTemporaryDir> home_;
+  std::unique_ptr<QTemporaryDir> drive_;
+  std::unique_ptr<ScopedDrives> drives_;
+  ScriptedPrompter prompter_;
+};
+
+void BrowserListingTest::init() {
+  home_ = std::make_unique<QTemporaryDir>();
+  drive_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(home_->isValid() && drive_->isValid());
+  qputenv("KAVO_HOME", home_->path().toUtf8());
+  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString() + ":HD");
+  root_ = drive_->path().toStdString();
+  WriteFile(root_ / "docs" / "letter.txt", 10);
+  WriteFile(root_ / "docs" / "photo.jpg", 20);
+  WriteFile(root_ / "docs" / "notes.txt", 30);
+  WriteFile(root_ / "docs" / ".secret", 5);
+  std::filesystem::create_directories(root_ / "docs" / "sub");
+  std::filesystem::create_directories(root_ / "home" / "Desktop" / "onDesk");
+  std::filesystem::create_directories(root_ / "home" / "Documents");
+  std::filesystem::create_directories(root_ / "tmp");
+  prompter_ = ScriptedPrompter();
+}
+
+void BrowserListingTest::cleanup() {
+  drives_.reset();
+  qunsetenv("KAVO_HOME");
+  drive_.reset();
+  home_.reset();
+}
+
+void BrowserListingTest::FilePathListsItsFolderWithTheFileSelected() {
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs\\photo.jpg"));
+  QCOMPARE(window->CurPath(), std::string("D:\\docs"));
+  QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{QStringLiteral("D:\\docs\\photo.jpg")});
+  QCOMPARE(window->SelPath(), std::string("D:\\docs\\photo.jpg"));
+  // The item before it is not selected: only the opened file.
+  QVERIFY(Keys(*window).contains(QStringLiteral("D:\\docs\\letter.txt")));
+}
+
+void BrowserListingTest::ArchivesListsKindFoldersAndImages() {
+  {
+    kavo::EzIO zio(prompter_, "tester");
+    kavo::UtilityContext context(prompter_);
+    kavo::Progress progress;
+    const kavo::search::ImageBuildResult built =
+        kavo::search::BuildImage(zio, context, "D:", {}, progress);
+    QVERIFY2(built.outcome == kavo::search::ImageBuildOutcome::kDone, built.error.c_str());
+  }
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "Archives"));
+  QCOMPARE(window->BrowseMode(), std::string("G"));
+  QVERIFY(Keys(*window).contains(QStringLiteral("Archives\\HD")));
+  QVERIFY(OpenAndWait(*window, "Archives\\HD"));
+  QCOMPARE(window->BrowseMode(), std::string("C"));
+  const QAbstractItemModel* model = window->Items();
+  QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("File System"));
+  const int image = Keys(*window).indexOf(QStringLiteral("Archives\\HD\\D:"));
+  QVERIFY2(image >= 0, qPrintable(Keys(*window).join('|')));
+  QVERIFY(!Text(*window, image, 2).isEmpty());  // the image's total size
+  // Inside the image: the drive's folders as they were when it was made.
+  QVERIFY(OpenAndWait(*window, "Archives\\HD\\D:"));
+  QVERIFY2(Keys(*window).join('|').contains(QStringLiteral("docs")),
+           qPrintable(Keys(*window).join('|')));
+}
+
+void BrowserListingTest::FilterPutsMatchingFilesFirstBehindASeparator() {
+  auto window = MakeWindow();
+  window->SetFilterText("*.jpg");
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QStringList keys = Keys(*window);
+  const int photo = keys.indexOf(QStringLiteral("D:\\docs\\photo.jpg"));
+  const int separator = keys.indexOf(QStringLiteral("-=-"));
+  const int letter = keys.indexOf(QStringLiteral("D:\\docs\\letter.txt"));
+  QVERIFY2(photo >= 0 && separator == photo + 1 && letter > separator, qPrintable(keys.join('|')));
+  QVERIFY(keys.indexOf(QStringLiteral("D:\\docs\\sub")) < photo);  // folders stay first
+  QVERIFY(window->StatusPanel(1)->text().contains(QStringLiteral("Filtered")));
+
+  window->SetFilterText("");
+  QVERIFY(OpenAndWait(*window, "D:\\"));
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  QVERIFY(!Keys(*window).contains(QStringLiteral("-=-")));
+}
+
+void BrowserListingTest::ReopeningTheFolderRefreshesInPlace() {
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QStringList before = Keys(*window);
+  std::filesystem::remove(root_ / "docs" / "notes.txt");
+  WriteFile(root_ / "docs" / "zz.txt", 1);
+  QSignalSpy removed(window->Items(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(window->Items(), &QAbstractItemModel::modelReset);
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QStringList after = Keys(*window);
+  QVERIFY(!after.contains(QStringLiteral("D:\\docs\\notes.txt")));
+  QVERIFY(after.contains(QStringLiteral("D:\\docs\\zz.txt")));
+  QVERIFY(after.contains(QStringLiteral("D:\\docs\\letter.txt")));
+  QVERIFY(!removed.isEmpty());
+  QCOMPARE(reset.count(), 0);  // the items that stayed were never dropped
+}
+
+void BrowserListingTest::HiddenFilesAreDimmedOrLeftOut() {
+  auto window = MakeWindow();
+  window->SetHiddenFiles(true);
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const int secret = Keys(*window).indexOf(QStringLiteral("D:\\docs\\.secret"));
+  QVERIFY(secret >= 0);
+  const QAbstractItemModel* model = window->Items();
+  const int normal = Keys(*window).indexOf(QStringLiteral("D:\\docs\\letter.txt"));
+  QVERIFY(model->data(model->index(secret, 0), Qt::ForegroundRole) !=
+          model->data(model->index(normal, 0), Qt::ForegroundRole));
+
+  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
+  window->SetHiddenFiles(false);
+  QVERIFY(finished.wait(10000));
+  QVERIFY(!Keys(*window).contains(QStringLiteral("D:\\docs\\.secret")));
+  QVERIFY(Keys(*window).contains(QStringLiteral("D:\\docs\\letter.txt")));
+  QVERIFY(!window->ViewAction(6)->isChecked());
+}
+
+void BrowserListingTest::FourViewsShowTheSameItems() {
+  auto window = MakeWindow();
+  window->show();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QStringList listed = Keys(*window);
+  for (int view : {0, 1, 2, 3}) {
+    QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
+    window->ViewAction(view)->trigger();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(window->ItemList()->View(), view);
+    QVERIFY(window->ViewAction(view)->isChecked());
+    QVERIFY(window->ItemList()->Current()->isVisible());
+    QCOMPARE(window->ItemList()->Current()->model(), window->Items());
+    QCOMPARE(Keys(*window), listed);
+  }
+  // Details shows the columns, the icon views do not.
+  QCOMPARE(window->ItemList()->Current(), window->DetailsList());
+}
+
+void BrowserListingTest::PlaceNamesAndDesktopPlaces() {
+  auto window = MakeWindow();
+  // A place's display name in any case opens that place.
+  QVERIFY(OpenAndWait(*window, "my collection"));
+  QCOMPARE(window->CurPath(), std::string("Archives"));
+  // The desktop lists the places the tree holds under it first, then its own folders.
+  QVERIFY(OpenAndWait(*window, "D:\\home\\Desktop"));
+  const QStringList keys = Keys(*window);
+  const int myComputer = keys.indexOf(QStringLiteral("My Computer"));
+  const int own = keys.indexOf(QStringLiteral("D:\\home\\Desktop\\onDesk"));
+  QVERIFY2(myComputer >= 0 && own > myComputer, qPrintable(keys.join('|')));
+  QCOMPARE(Text(*window, myComputer, 2), QStringLiteral("System Folder"));
+  // A path made of the desktop's name and a folder in it is taken inside the profile.
+  QVERIFY(OpenAndWait(*window, "Desktop\\onDesk"));
+  QCOMPARE(window->CurPath(), std::string("D:\\home\\Desktop\\onDesk"));
+}
+
+void BrowserListingTest::CompletedListingWritesTheResumeFile() {
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  std::error_code ec;
+  QCOMPARE(kavo::platform::ReadWholeFile("D:\\tmp\\Q.Ls1", ec), std::string("D:\\docs"));
+  window->close();  // shutting down deletes it
+  QVERIFY(!kavo::platform::Exists("D:\\tmp\\Q.Ls1"));
+}
+
+void BrowserListingTest::LeavingAModeStoresItsColumnsAndIconsRestartAsThumbnails() {
+  {
+    kavo::EzIO store(prompter_, "tester");
+    auto window = MakeWindow(&store);
+    QVERIFY(OpenAndWait(*window, "D:\\docs"));
+    window->DetailsList()->setColumnWidth(2, 300);
+    QVERIFY(OpenAndWait(*window, "My Computer"));
+    QCOMPARE(window->BrowseMode(), std::string("M"));
+    window->ViewAction(1)->trigger();  // Icons
+    QVERIFY(window->close());
+  }
+  kavo::EzIO store(prompter_, "tester");
+  store.SetStreamAs({}, kavo::kStreamCreate);
+  // The ordinary folder's layout, with the width the person gave the Type column (300 pixels
+  // are 4,500 twips, stored in tens).
+  const std::string layout = store.GetValue("C\\C", "");
+  QVERIFY2(layout.find("Type,450,") != std::string::npos, layout.c_str());
+  QVERIFY(!store.GetValue("C\\CM", "").empty());  // stored again when the window closed
+  QCOMPARE(store.GetValue("lv", ""), std::string("0"));
+  auto next = MakeWindow(&store);
+  QVERIFY(next->ViewAction(0)->isChecked());
+}
+
+QTEST_MAIN(BrowserListingTest)
+#include "browser_listing_test.moc"
