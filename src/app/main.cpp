@@ -52,10 +52,11 @@ void Settle(int milliseconds) {
 
 constexpr int kSettleMs = 700;
 
-int TakeScreenshot(const QString& path, const QStringList& places) {
+int TakeScreenshot(const QString& path, const QStringList& places, int view) {
   kavo::window::WindowStart start;  // no settings store: fixed size, stored options ignored
   start.values = kavo::startup::ReadStartValues("");
   kavo::window::BrowserWindow window(std::move(start));
+  if (view >= 0) window.SetView(view);
   if (!places.isEmpty()) {
     window.OpenFolder(places.join(QLatin1Char(' ')).toStdString());
     WaitForListing(window);
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
       QStringLiteral("Save a PNG of the window at 1280x800 to FILE and exit."),
       QStringLiteral("FILE"));
   parser.addOption(screenshot);
+  const QCommandLineOption view(
+      QStringLiteral("view"),
+      QStringLiteral("With --screenshot: the view, 0 Thumbnails, 1 Icons, 2 List, 3 Details."),
+      QStringLiteral("N"));
+  parser.addOption(view);
   parser.addPositionalArgument(
       QStringLiteral("PLACE"),
       QStringLiteral("Place to open: a folder, a drive, \"My Computer\" or \"Archives\"."),
@@ -160,7 +166,8 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   if (parser.isSet(screenshot)) {
-    return TakeScreenshot(parser.value(screenshot), parser.positionalArguments());
+    const int chosen = parser.isSet(view) ? parser.value(view).toInt() : -1;
+    return TakeScreenshot(parser.value(screenshot), parser.positionalArguments(), chosen);
   }
   return RunWindow(app, argc, argv);
 }

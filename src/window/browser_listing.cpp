@@ -195,7 +195,8 @@ void BrowserWindow::Complete() {
   if (!values_.TmpPrefix.empty()) startup::WriteResume(values_.ResumeFile(), listingToken_);
   const bool selected = !showItem_.empty() && itemView_->SelectKey(Q(showItem_), true);
   if (!selected) itemView_->ScrollToKey(QLatin1String(kSeparatorKey));
-  if (tray_->Shown()) tray_->Refresh();
+  // The program's one window keeps its tray icon up, its tip the caption.
+  if (hideOnClose_ || tray_->Shown()) tray_->Refresh();
 }
 
 // The stored widths are the least a column gets; sizes and dates must never be cut short.

@@ -2,6 +2,7 @@
 // drop-down under the address bar, and the places they show.
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPointer>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "platform/enumerate.h"
 #include "search/wildcard.h"
 #include "storage/text.h"
+#include "tree/collection_delete.h"
 #include "tree/folder_tree.h"
 #include "tree/places.h"
 #include "tree/places_drop_down.h"
@@ -51,7 +53,48 @@ void BrowserWindow::MakeTrees() {
   }
   connect(dropDown_, &tree::PlacesDropDown::PlaceChosen, this,
           [this](const QString& path) { OpenFolder(path.toStdString()); });
+  connect(folders_, &tree::FolderTree::ContextMenuRequested, this, &BrowserWindow::ShowTreeMenu);
+  MakeAccessoriesRoots();
   RefreshPlaces(false);
+}
+
+// The accessories lists' roots; their entries are filled by the lists themselves.
+void BrowserWindow::MakeAccessoriesRoots() {
+  const struct {
+    const char* key;
+    const char* text;
+    const char* image;
+  } kRoots[] = {{"accessories\\My Backups", "My Backups", "RM"},
+                {"accessories\\My Picks", "My Picks", "upd"},
+                {"accessories\\WL\\", "My Memos", "myc"}};
+  for (const auto& root : kRoots) {
+    tree::NodeSpec spec;
+    spec.key = QString::fromLatin1(root.key);
+    spec.text = tr(root.text);
+    spec.image = QString::fromLatin1(root.image);
+    spec.selectedImage = spec.image;
+    spec.tagSuffix = QString::fromLatin1(tree::kListTag);
+    spec.treeIndex = tree::kAccessoriesTree;
+    accessories_->Tinc(spec);
+  }
+}
+
+// My Collection's entries can be deleted from the folder tree: an image, or a category.
+void BrowserWindow::ShowTreeMenu(const QString& key, const QPoint& globalPos) {
+  const QTreeWidgetItem* node = folders_->Node(key);
+  if (node == nullptr || !key.startsWith(QLatin1String(tree::kCollectionKey) + '\\')) return;
+  const QString path = tree::TagField(tree::FolderTree::TagOfItem(node), 0);
+  const bool category =
+      tree::TagField(tree::FolderTree::TagOfItem(node), 1) == QLatin1String(tree::kCategoryTag);
+  // The kind folders themselves stay: images are filed in them.
+  if (path.count('\\') < 2 && !path.endsWith(':')) return;
+  QMenu menu(this);
+  QAction* remove = menu.addAction(tr("Delete"));
+  if (menu.exec(globalPos) != remove) return;
+  const std::string entry = path.toStdString();
+  if (tree::DeleteCollectionEntry(*prompter_, {entry, category}, folders_)) {
+    Items()->RemoveKey(path);
+  }
 }
 
 void BrowserWindow::RefreshPlaces(bool force) {

@@ -190,6 +190,8 @@ class BrowserWindow : public QMainWindow {
   QWidget* MakeBody();
   QWidget* MakeItemList();
   void MakeTrees();
+  void MakeAccessoriesRoots();
+  void ShowTreeMenu(const QString& key, const QPoint& globalPos);
   void MakeViewMenu(QMenu* view);
   void ApplyViewOptions();
   void MakeStatusBar();
