@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drive_facts.h"
 #include "storage/prompter.h"
 
 namespace kavo::search {
@@ -46,6 +47,9 @@ std::optional<Place> ParsePlace(std::string_view text);
 enum class RowKind { kFolder, kFile, kZip, kDrive, kCollection, kImage };
 // "folder", "file", "zip", "drive", "collection", "image".
 std::string_view RowKindText(RowKind kind);
+
+// How a drive's kind reads in the Type column: "Local Disk", "Removable Disk", ...
+std::string_view DriveKindDescription(platform::DriveKind kind);
 
 struct PlaceRow {
   std::string name;  // as shown

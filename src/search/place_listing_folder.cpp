@@ -59,27 +59,9 @@ PlaceRow EntryRow(const std::string& path, platform::FolderEntry& entry) {
   return row;
 }
 
-std::string_view DriveKindDescription(platform::DriveKind kind) {
-  switch (kind) {
-    case platform::DriveKind::kRemovable:
-      return "Removable Disk";
-    case platform::DriveKind::kFixed:
-      return "Local Disk";
-    case platform::DriveKind::kNetwork:
-      return "Network Drive";
-    case platform::DriveKind::kCdRom:
-      return "CD Drive";
-    case platform::DriveKind::kRamDisk:
-      return "RAM Disk";
-    case platform::DriveKind::kUnknown:
-      break;
-  }
-  return "Unknown Drive";
-}
-
 PlaceRow DriveRow(const platform::DriveFacts& facts) {
   const std::string drive{facts.letter, ':'};
-  const std::string_view description = DriveKindDescription(facts.kind);
+  const std::string_view description = search::DriveKindDescription(facts.kind);
   PlaceRow row;
   // A drive shows its label, or its kind when it has none or cannot be read.
   const bool labelled = facts.ready && facts.totalBytes > 0 && !facts.volumeName.empty();
@@ -140,3 +122,25 @@ PlaceListing ListMyComputer(const PlaceListOptions& options) {
 }
 
 }  // namespace kavo::search::listing
+
+namespace kavo::search {
+
+std::string_view DriveKindDescription(platform::DriveKind kind) {
+  switch (kind) {
+    case platform::DriveKind::kRemovable:
+      return "Removable Disk";
+    case platform::DriveKind::kFixed:
+      return "Local Disk";
+    case platform::DriveKind::kNetwork:
+      return "Network Drive";
+    case platform::DriveKind::kCdRom:
+      return "CD Drive";
+    case platform::DriveKind::kRamDisk:
+      return "RAM Disk";
+    case platform::DriveKind::kUnknown:
+      break;
+  }
+  return "Unknown Drive";
+}
+
+}  // namespace kavo::search

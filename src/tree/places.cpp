@@ -2,6 +2,7 @@
 
 #include "platform/drive_table.h"
 #include "platform/enumerate.h"
+#include "search/place_listing.h"
 #include "storage/text.h"
 #include "tree/folder_tree.h"
 
@@ -92,21 +93,8 @@ std::vector<platform::DriveFacts> ReadPlaceDrives(bool force) {
 }
 
 QString DriveTypeText(platform::DriveKind kind) {
-  switch (kind) {
-    case platform::DriveKind::kRemovable:
-      return QStringLiteral("Removable Disk");
-    case platform::DriveKind::kFixed:
-      return QStringLiteral("Local Disk");
-    case platform::DriveKind::kNetwork:
-      return QStringLiteral("Network Drive");
-    case platform::DriveKind::kCdRom:
-      return QStringLiteral("CD Drive");
-    case platform::DriveKind::kRamDisk:
-      return QStringLiteral("RAM Disk");
-    case platform::DriveKind::kUnknown:
-      break;
-  }
-  return QStringLiteral("Unknown Drive");
+  const std::string_view text = search::DriveKindDescription(kind);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString DriveDisplayText(const platform::DriveFacts& facts) {

@@ -29,7 +29,8 @@ class PlacesDropDown : public FolderTree {
   void ShowUnder(QWidget* anchor);
   // What a click on an entry does.
   void Choose(QTreeWidgetItem* item);
-  // The key of the place whose text is `text` (trimmed, any case), else the text itself.
+  // The path of the place whose text is `text` (trimmed, any case), in the case its tag keeps,
+  // else the text itself.
   QString PlaceKeyForText(const QString& text) const;
 
  signals:

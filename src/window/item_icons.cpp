@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace kavo::window {
 namespace {
@@ -59,6 +60,16 @@ ItemIcons::ItemIcons() {
   EnsureIconTheme();
   folder_ = ThemeIcon({"folder"});
   byKey_.insert(QStringLiteral("fol"), folder_);
+  // The descriptions the type cache starts with, whatever the MIME database says.
+  const std::pair<const char*, const char*> kSeeds[] = {{"fol", "File Folder"},
+                                                        {"exe", "Application"},
+                                                        {"ico", "Icon"},
+                                                        {"lnk", "Shortcut"},
+                                                        {"cur", "Cursor"}};
+  for (const auto& [extension, description] : kSeeds) {
+    FactsOf(QString::fromLatin1(extension), {});
+    extTyp_[QString::fromLatin1(extension)].type = QString::fromLatin1(description);
+  }
 }
 
 QIcon ItemIcons::IconOf(const search::PlaceRow& row) {

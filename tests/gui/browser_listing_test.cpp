@@ -59,6 +59,7 @@ class BrowserListingTest : public QObject {
   void ReopeningTheFolderRefreshesInPlace();
   void HiddenFilesAreDimmedOrLeftOut();
   void FourViewsShowTheSameItems();
+  void FolderSizesAskFirstAndFillTheSizeColumn();
   void PlaceNamesAndDesktopPlaces();
   void CompletedListingWritesTheResumeFile();
   void LeavingAModeStoresItsColumnsAndIconsRestartAsThumbnails();
@@ -222,6 +223,28 @@ void BrowserListingTest::FourViewsShowTheSameItems() {
   }
   // Details shows the columns, the icon views do not.
   QCOMPARE(window->ItemList()->Current(), window->DetailsList());
+}
+
+void BrowserListingTest::FolderSizesAskFirstAndFillTheSizeColumn() {
+  WriteFile(root_ / "docs" / "sub" / "inner" / "big.bin", 4096);
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const int sub = Keys(*window).indexOf(QStringLiteral("D:\\docs\\sub"));
+  QVERIFY(sub >= 0);
+  // No leaves the option off and the listing as it was.
+  prompter_.answers = {kavo::MsgAnswer::kNo};
+  QVERIFY(!window->SetFolderSizes(true));
+  QVERIFY(!window->ViewAction(7)->isChecked());
+  QCOMPARE(prompter_.shown.back().title, std::string("Warning"));
+  QCOMPARE(Text(*window, sub, 1), QString());
+
+  prompter_.answers = {kavo::MsgAnswer::kYes};
+  QVERIFY(window->SetFolderSizes(true));
+  QVERIFY(window->ViewAction(7)->isChecked());
+  // Worked out on a worker after the listing: 4,096 bytes are 4 KB.
+  QTRY_COMPARE_WITH_TIMEOUT(
+      Text(*window, Keys(*window).indexOf(QStringLiteral("D:\\docs\\sub")), 1).trimmed(),
+      QStringLiteral("4 KB"), 10000);
 }
 
 void BrowserListingTest::PlaceNamesAndDesktopPlaces() {

@@ -266,9 +266,10 @@ void PlacesTest::PlaceKeyForTextIgnoresCase() {
     const char* text;
     QString key;
   } kCases[] = {
-      {"my computer", QStringLiteral("my computer")},
-      {"  MY COLLECTION ", QStringLiteral("archives")},
-      {"documents", documents_.toLower()},
+      // The place's path as its tag keeps it: a case-sensitive host needs the case.
+      {"my computer", QStringLiteral("My Computer")},
+      {"  MY COLLECTION ", QStringLiteral("Archives")},
+      {"documents", documents_},
       {"system (c:)", QStringLiteral("c:")},                       // a drive's label
       {"D:\\me\\Documents", QStringLiteral("D:\\me\\Documents")},  // no place: unchanged
       {"Desktop", QStringLiteral("Desktop")},  // the first node itself is not looked at
