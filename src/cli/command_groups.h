@@ -11,5 +11,9 @@ void RegisterImageCommands(CommandTable& table);   // image_command.cpp
 void RegisterLsCommands(CommandTable& table);      // ls_command.cpp
 void RegisterLikCommands(CommandTable& table);     // lik_command.cpp
 void RegisterFindCommands(CommandTable& table);    // find_command.cpp
+void RegisterSplitCommands(CommandTable& table);   // split_command.cpp: "split"
+void RegisterRecoverCommands(CommandTable& table);  // recover_command.cpp: "recover"
+// crypt_command.cpp: "encrypt", "decrypt", "lock", "unlock"
+void RegisterCryptCommands(CommandTable& table);
 
 }  // namespace kavo::cli
