@@ -102,14 +102,15 @@ void AskFirstUse(kavo::EzIO& settings, kavo::Prompter& prompter) {
 // Start, then the window until it closes; the resume file goes with the session.
 int RunWindow(QApplication& app, int argc, char** argv) {
   kavo::startup::StartValues values = kavo::startup::ReadStartValues(CommandLine(argc, argv));
-  // One plain window per user: a start without an argument wakes the running one instead.
+  const bool background = BackgroundStart(values.StartArg);
+  // One plain window per user (the one started at logon counts): a start without an argument
+  // wakes the running one instead.
   std::unique_ptr<kavo::platform::SingleInstance> instance;
   if (values.StartArg.size() < 2) {
     if (kavo::platform::SingleInstance::SendToRunning(kInstanceName, "")) return 0;
     std::error_code ec;
     instance = kavo::platform::SingleInstance::Claim(kInstanceName, ec);
   }
-  const bool background = BackgroundStart(values.StartArg);
   kavo::startup::ApplyResume(values, kavo::platform::FileTime::clock::now());
   kavo::startup::EnsureProgramFolders(kavo::platform::ProgramFolder());
   kavo::SilentPrompter quiet;
