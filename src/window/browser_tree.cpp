@@ -102,7 +102,8 @@ void BrowserWindow::RefreshPlaces(bool force) {
   // Roots first, at once: the drives follow when they have answered.
   places_->Build(sources, {});
   QPointer<BrowserWindow> self(this);
-  std::thread([self, sources, force] {
+  // Joined when the window goes, so no reader outlives the drive table it reads.
+  placeReaders_.emplace_back([self, sources, force] {
     std::vector<platform::DriveFacts> drives = tree::ReadPlaceDrives(force);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -115,7 +116,7 @@ void BrowserWindow::RefreshPlaces(bool force) {
           }
         },
         Qt::QueuedConnection);
-  }).detach();
+  });
 }
 
 std::string BrowserWindow::PlaceForText(const std::string& text) const {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "search/place_listing.h"
 #include "storage/ezio.h"
@@ -233,6 +235,7 @@ class BrowserWindow : public QMainWindow {
   std::vector<QString> listedFolders_;       // child folders of the listed folder, for the tree
   std::vector<std::string> foundFiles_;
   std::array<QAction*, 9> viewActions_{};
+  std::vector<std::jthread> placeReaders_;  // the drives of the places, read off the GUI thread
   QWidget* preview_ = nullptr;
   QComboBox* address_ = nullptr;
   QToolBar* toolbar_ = nullptr;
