@@ -25,6 +25,7 @@ const CommandTable& Commands() {
     RegisterLsCommands(built);
     RegisterLikCommands(built);
     RegisterFindCommands(built);
+    RegisterCryptCommands(built);
     return built;
   }();
   return table;
