@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/platform_env.h"
+#include "storage/ezio.h"
 #include "support/scripted_prompter.h"
+#include "support/temp_home.h"
 
 namespace kavo::fileops {
 namespace {
@@ -263,6 +265,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, LegacyDecryptTest, ::testing::ValuesIn(kLegacyCa
 TEST_F(FileCryptTest, LegacyFileWithSentinelNeedsNoPassword) {
   EXPECT_FALSE(NeedsPassword(Put("a.txt", LegacyFile("some old content here", "R3$kz!")), {}));
   EXPECT_TRUE(NeedsPassword(Put("b.txt", LegacyFile("some old content here", "pw")), {}));
+}
+
+TEST_F(FileCryptTest, LegacyKeysComeFromTheSettings) {
+  testing_support::TempHome home;
+  ScriptedPrompter prompter;
+  EzIO settings(prompter, "tester");
+  settings.SetStreamAs("", kStreamCreate);
+  const LegacyCryptKeys defaults = ReadLegacyCryptKeys(settings);
+  EXPECT_EQ(defaults.trailerKey, "TXZ");
+  EXPECT_EQ(defaults.sentinel, "R3$kz!");
+
+  settings.Record(kTrailerKeySetting, "K3Y");
+  settings.Record(kSentinelSetting, "S3nt", true);
+  const LegacyCryptKeys keys = ReadLegacyCryptKeys(settings);
+  EXPECT_EQ(keys.trailerKey, "K3Y");
+  EXPECT_EQ(keys.sentinel, "S3nt");
+  const std::string path = Put("old.txt", LegacyFile("written with other keys", "S3nt", "K3Y"));
+  EXPECT_EQ(DecryptFileWith(path, "", keys, progress_, ec_), CryptResult::kDone);
+  EXPECT_EQ(ReadHost(Host("old.txt")), "written with other keys");
 }
 
 // --- The menu commands -----------------------------------------------------------------------
