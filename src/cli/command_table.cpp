@@ -25,6 +25,7 @@ const CommandTable& Commands() {
     RegisterLsCommands(built);
     RegisterLikCommands(built);
     RegisterFindCommands(built);
+    RegisterSplitCommands(built);
     RegisterCryptCommands(built);
     return built;
   }();
