@@ -27,6 +27,7 @@ const CommandTable& Commands() {
     RegisterFindCommands(built);
     RegisterSplitCommands(built);
     RegisterCryptCommands(built);
+    RegisterRecoverCommands(built);
     return built;
   }();
   return table;
