@@ -152,6 +152,10 @@ CryptResult RewriteFile(std::string_view path, std::uint64_t readBytes, std::siz
   platform::File source = platform::File::Open(path, platform::OpenMode::kRead, ec);
   if (!source.IsOpen()) return CryptResult::kFailed;
   const std::string tempPath = std::string(path) + std::string(kTempSuffix);
+  if (platform::Exists(tempPath)) {  // someone's own file of that name is never overwritten
+    ec = std::make_error_code(std::errc::file_exists);
+    return CryptResult::kFailed;
+  }
   platform::File target = platform::File::Open(tempPath, platform::OpenMode::kWriteTruncate, ec);
   if (!target.IsOpen()) return CryptResult::kFailed;
   CryptResult result = CryptResult::kDone;

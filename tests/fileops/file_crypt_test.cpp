@@ -164,6 +164,15 @@ TEST_F(FileCryptTest, CutOffLastChunkIsDetected) {
   EXPECT_EQ(ReadHost(Host("f.bin")), cut);
 }
 
+TEST_F(FileCryptTest, ExistingTempNameIsNeitherOverwrittenNorRemoved) {
+  const std::string path = Put("f.txt", "content long enough to encrypt");
+  Put("f.txtTemp.Crypt", "somebody's own file");
+  EXPECT_EQ(EncryptFileWith(path, "pw", progress_, ec_), CryptResult::kFailed);
+  EXPECT_EQ(ec_, std::errc::file_exists);
+  EXPECT_EQ(ReadHost(Host("f.txt")), "content long enough to encrypt");
+  EXPECT_EQ(ReadHost(Host("f.txtTemp.Crypt")), "somebody's own file");
+}
+
 TEST_F(FileCryptTest, StoppedDecryptionLeavesTheFile) {
   const std::string path = Put("f.txt", "content long enough to encrypt");
   ASSERT_EQ(EncryptFileWith(path, "pw", progress_, ec_), CryptResult::kDone);
