@@ -15,6 +15,7 @@
 namespace kavo::fileops {
 
 constexpr std::uint64_t kBytesPerKb = 1000;  // the size question's unit, as the person reads it
+// The size offered is length / 1026 KB: just under the file, so the offer is never refused.
 constexpr std::uint64_t kDefaultKbDivisor = 1026;
 constexpr std::uint64_t kMaxFragments = 32767;  // the count travels as a signed 16-bit number
 constexpr int kFragmentDigits = 4;              // name_0001; more digits only when needed
