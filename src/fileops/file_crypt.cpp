@@ -158,6 +158,13 @@ CryptResult RewriteFile(std::string_view path, std::uint64_t readBytes, std::siz
   }
   platform::File target = platform::File::Open(tempPath, platform::OpenMode::kWriteTruncate, ec);
   if (!target.IsOpen()) return CryptResult::kFailed;
+  // The result takes the file's own access rights before anything is written into it.
+  if (!platform::CopyPermissions(path, tempPath, ec)) {
+    target.Close();
+    std::error_code ignored;
+    platform::RemoveFile(tempPath, ignored);
+    return CryptResult::kFailed;
+  }
   CryptResult result = CryptResult::kDone;
   std::string in(chunkSize, '\0');
   std::string out;

@@ -88,6 +88,9 @@ bool RenameFile(std::string_view from, std::string_view to, std::error_code& ec)
 // file or the new one, never neither. For putting a finished file in place.
 bool RenameReplacing(std::string_view from, std::string_view to, std::error_code& ec);
 bool RemoveFile(std::string_view path, std::error_code& ec);
+// Gives `to` the access rights of `from`: a file rewritten through a temp file must not end
+// up readable by more people than the one it replaces.
+bool CopyPermissions(std::string_view from, std::string_view to, std::error_code& ec);
 bool CreateFolder(std::string_view path, std::error_code& ec);  // with missing parents
 
 // A read-only view of a whole file, kept valid by the mapping: a view taken from Text() must

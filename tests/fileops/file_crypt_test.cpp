@@ -108,6 +108,18 @@ TEST_F(FileCryptTest, TwoEncryptionsOfOneFileDiffer) {
   EXPECT_NE(ReadHost(Host("a.txt")), ReadHost(Host("b.txt")));
 }
 
+TEST_F(FileCryptTest, EncryptedAndDecryptedFilesKeepTheirAccessRights) {
+  // A private file must not become readable by others on its way through the temp file.
+  const std::string path = Put("private.txt", "only for its owner, please");
+  namespace fs = std::filesystem;
+  const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(Host("private.txt"), ownerOnly);
+  ASSERT_EQ(EncryptFileWith(path, "pw", progress_, ec_), CryptResult::kDone);
+  EXPECT_EQ(fs::status(Host("private.txt")).permissions() & fs::perms::all, ownerOnly);
+  ASSERT_EQ(DecryptFileWith(path, "pw", {}, progress_, ec_), CryptResult::kDone);
+  EXPECT_EQ(fs::status(Host("private.txt")).permissions() & fs::perms::all, ownerOnly);
+}
+
 TEST_F(FileCryptTest, WrongPasswordLeavesTheFileByteIdentical) {
   const std::string path = Put("f.txt", "some private content here");
   ASSERT_EQ(EncryptFileWith(path, "right", progress_, ec_), CryptResult::kDone);

@@ -1,10 +1,10 @@
 #include "platform/file_system.h"
 
-#include <cstdio>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/posix/file_attributes.h"
 #include "platform/posix/host_io.h"
@@ -91,6 +91,19 @@ bool RenameReplacing(std::string_view from, std::string_view to, std::error_code
   const std::optional<std::string> hostTo = posix::MapToHost(to, ec);
   if (!hostFrom || !hostTo) return false;
   if (rename(hostFrom->c_str(), hostTo->c_str()) == 0) return true;
+  ec = LastError();
+  return false;
+}
+
+bool CopyPermissions(std::string_view from, std::string_view to, std::error_code& ec) {
+  ec.clear();
+  const std::optional<std::string> hostFrom = posix::MapToHost(from, ec);
+  const std::optional<std::string> hostTo = posix::MapToHost(to, ec);
+  if (!hostFrom || !hostTo) return false;
+  struct stat info {};
+  if (stat(hostFrom->c_str(), &info) == 0 && chmod(hostTo->c_str(), info.st_mode & 07777) == 0) {
+    return true;
+  }
   ec = LastError();
   return false;
 }
