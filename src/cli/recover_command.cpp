@@ -1,7 +1,9 @@
 // `kavo recover SOURCE TARGET`: copies a file from a damaged medium, resumably.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <iostream>
 #include <memory>

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -225,6 +226,8 @@ constexpr TargetCase kTargetCases[] = {
      RecoveryOutcome::kComplete, 0, 0},
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 class RecoveryTargetTest : public RecoveryTest, public testing::WithParamInterface<TargetCase> {};
 
 TEST_P(RecoveryTargetTest, AnswerDecidesWhereTheCopyStarts) {
@@ -331,6 +334,8 @@ const FaultCase kFaultCases[] = {
      0},
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class RecoveryFaultTest : public RecoveryTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(RecoveryFaultTest, UnreadableStretchesNeverStopTheCopy) {
@@ -381,6 +386,8 @@ const TitleCase kTitleCases[] = {
       "Copying src.bin - 43%(3.00 KB) copied - 1.00 KB Skipped",
       "Copying src.bin - 86%(6.00 KB) copied - 1.00 KB Skipped", "Operation Complete"}},
 };
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
 
 class RecoveryTitleTest : public RecoveryTest, public testing::WithParamInterface<TitleCase> {};
 
@@ -493,6 +500,8 @@ const GoneCase kGoneCases[] = {
      {{1025, 1975, ' '}},
      kLength},
 };
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 
 class RecoveryGoneTest : public RecoveryTest, public testing::WithParamInterface<GoneCase> {};
 
