@@ -235,6 +235,8 @@ int Report(CommandContext& context, const fileops::RecoveryResult& result,
       return Fail(context, "cannot read " + sourceShown + ": " + result.ec.message());
     case RecoveryOutcome::kTargetFailed:
       return Fail(context, "cannot write " + targetShown + ": " + result.ec.message());
+    case RecoveryOutcome::kSameFile:
+      return Fail(context, "the target is the source itself; choose another TARGET");
     case RecoveryOutcome::kStopped:
       break;
   }

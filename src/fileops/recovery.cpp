@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "storage/file_size_text.h"
 #include "storage/gen_run.h"
 
@@ -202,6 +203,11 @@ RecoveryResult RecoverFile(std::string_view sourcePath, RecoverySource& source,
   const std::string sourceFixed = FixPath(sourcePath);
   const std::string targetFixed = FixPath(targetPath);
   RecoveryResult result;
+  const std::optional<std::string> sourceHost = platform::ToHostPath(sourceFixed);
+  if (sourceHost && sourceHost == platform::ToHostPath(targetFixed)) {
+    result.outcome = RecoveryOutcome::kSameFile;
+    return result;
+  }
   const std::optional<std::uint64_t> length = source.Open(result.ec);
   if (!length) return result;
   result.length = *length;

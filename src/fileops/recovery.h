@@ -88,6 +88,7 @@ enum class RecoveryOutcome {
   kDeclined,      // Cancel at the resume or overwrite question; the target is untouched
   kSourceFailed,  // the source could not be opened or measured (see ec)
   kTargetFailed,  // the target could not be opened or created (see ec)
+  kSameFile,      // the target is the source: overwriting it would destroy what is rescued
 };
 
 struct RecoveryResult {

@@ -118,6 +118,9 @@ TEST_F(RecoverCommandTest, RefusalsNameWhatFailed) {
       {{"recover", "D:\\missing.bin", "D:\\x.bin"}, 1, "kavo: cannot read D:\\missing.bin: "},
       {{"recover", "D:\\folder", "D:\\x.bin"}, 1, "kavo: cannot read D:\\folder: "},
       {{"recover", "D:\\src.bin", "D:\\no\\x.bin"}, 1, "kavo: cannot write D:\\no\\x.bin: "},
+      {{"recover", "D:\\src.bin", Host("src.bin").string()},
+       1,
+       "kavo: the target is the source itself; choose another TARGET\n"},
       {{"recover", "D:\\src.bin"}, 2, "kavo: recover takes SOURCE TARGET\nusage: kavo recover"},
       {{"recover", "D:\\src.bin", "D:\\x.bin", "--fast"}, 2, "kavo: unknown option '--fast'"},
   };
@@ -127,6 +130,7 @@ TEST_F(RecoverCommandTest, RefusalsNameWhatFailed) {
     EXPECT_EQ(run.code, c.code);
     EXPECT_TRUE(run.err.starts_with(c.errStart)) << run.err;
     EXPECT_FALSE(fs::exists(Host("x.bin")));
+    EXPECT_EQ(ReadFile(Host("src.bin")), SourceBytes());
   }
 }
 

@@ -60,7 +60,7 @@ class FakeSource final : public RecoverySource {
 
   std::map<std::uint64_t, Fault> faults;
   std::chrono::milliseconds blockReadTakes{0};  // every read of more than one byte
-  int goneFromPresentCall = -1;                 // the medium leaves at this Present() call
+  int goneFromPresentCall = -1;                 // from this step on (0-based) the medium is missing
   std::vector<std::pair<std::uint64_t, std::size_t>> reads;
 
   std::optional<std::uint64_t> Open(std::error_code&) override { return bytes_.size(); }
@@ -185,13 +185,27 @@ TEST_F(RecoveryTest, EmptySourceGivesAnEmptyTarget) {
   EXPECT_EQ(prompter_.statuses, std::vector<std::string>{"Operation Complete"});
 }
 
-TEST_F(RecoveryTest, TargetOnNoDriveFailsWithoutReading) {
-  FakeSource source(SourceBytes(10), clock_);
-  const RecoveryResult result =
-      RecoverFile(kSourcePath, source, "Q:\\x.bin", {prompter_, keys_, clock_});
-  EXPECT_EQ(result.outcome, RecoveryOutcome::kTargetFailed);
-  EXPECT_TRUE(result.ec);
-  EXPECT_TRUE(source.reads.empty());
+TEST_F(RecoveryTest, RefusalsComeBeforeAnyRead) {
+  struct RefusalCase {
+    const char* source;
+    const char* target;
+    RecoveryOutcome outcome;
+  };
+  const RefusalCase cases[] = {
+      {kSourcePath, "Q:\\x.bin", RecoveryOutcome::kTargetFailed},  // on no drive
+      {kTarget, "d:\\.\\copy.bin\\", RecoveryOutcome::kSameFile},  // spelt differently
+  };
+  WriteTarget("keep");
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    FakeSource source(SourceBytes(10), clock_);
+    const RecoveryResult result =
+        RecoverFile(c.source, source, c.target, {prompter_, keys_, clock_});
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_TRUE(source.reads.empty());
+  }
+  EXPECT_TRUE(prompter_.shown.empty());
+  EXPECT_EQ(Target(), "keep");
 }
 
 // --- An existing target: resume, start over, overwrite --------------------------------------
