@@ -11,12 +11,15 @@
 #include <string_view>
 #include <system_error>
 
+#include "fileops/folder_lock.h"
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
 #include "platform/single_instance.h"
 #include "storage/ezio.h"
+#include "storage/gen_run.h"
 #include "system/startup_values.h"
 #include "system/window_settings.h"
+#include "ui/dialog_prompter.h"
 #include "window/browser_window.h"
 #include "window/screenshot.h"
 
@@ -102,6 +105,14 @@ void AskFirstUse(kavo::EzIO& settings, kavo::Prompter& prompter) {
 // Start, then the window until it closes; the resume file goes with the session.
 int RunWindow(QApplication& app, int argc, char** argv) {
   kavo::startup::StartValues values = kavo::startup::ReadStartValues(CommandLine(argc, argv));
+  // A locked folder opened from the desktop: its password unlocks it, and the program ends.
+  if (values.StartArg.find(kavo::kLockSuffix) != std::string::npos) {
+    kavo::ui::DialogPrompter prompter(nullptr);
+    kavo::fileops::UnlockFolder(prompter, values.StartArg);
+    prompter.Show({values.StartArg + " Like " + std::string(kavo::kLockSuffix.substr(1)), "",
+                   kavo::MsgIcon::kNone, kavo::MsgButtons::kOk});
+    return 0;
+  }
   const bool background = BackgroundStart(values.StartArg);
   // One plain window per user (the one started at logon counts): a start without an argument
   // wakes the running one instead.

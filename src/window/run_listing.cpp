@@ -1,6 +1,7 @@
 // The words the listing and the options use: column layouts, refresh in place, the unlock
 // request for a locked folder, My Computer's listing and repeating a search.
 
+#include "fileops/folder_lock.h"
 #include "storage/gen_run.h"
 #include "storage/text.h"
 #include "window/browser_window.h"
@@ -25,10 +26,8 @@ std::string UnlockRequest(BrowserWindow& window) {
     window.Ask().Show({"Wrong Password", "", MsgIcon::kCritical, MsgButtons::kOk});
     return {};
   }
-  std::string word = "F<";
-  std::string folder = key;
-  UtilityContext context(window.Ask());
-  return GenRun(context, word, folder, "");
+  fileops::UnlockFolder(window.Ask(), key);
+  return {};
 }
 
 }  // namespace
