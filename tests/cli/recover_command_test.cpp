@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::TempFolder;
+using testing_support::ReadFile;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::WriteFile;
@@ -27,13 +28,6 @@ std::string SourceBytes() {
   std::string bytes(3000, 'a');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
   return bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // D: holds the damaged file; copies go next to it.

@@ -18,16 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::TempFolder;
+using testing_support::ReadFile;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::WriteFile;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // D: holds a.bin (2500 bytes), b.bin (1000 bytes) and the folder dir.
 class SplitCommandTest : public testing::Test {
@@ -59,10 +53,10 @@ TEST_F(SplitCommandTest, SplitsBesideTheFileAndSaysHowToJoin) {
       << result.err;
 
   const fs::path folder = Host("a.bin - Split Files");
-  EXPECT_EQ(ReadHost(folder / "a.bin_0001"), bytes_.substr(0, 1000));
-  EXPECT_EQ(ReadHost(folder / "a.bin_0002"), bytes_.substr(1000, 1000));
-  EXPECT_EQ(ReadHost(folder / "a.bin_0003"), bytes_.substr(2000));
-  EXPECT_EQ(ReadHost(folder / "Construct a.bin.bat"), fileops::JoinBatchText("a.bin", 3));
+  EXPECT_EQ(ReadFile(folder / "a.bin_0001"), bytes_.substr(0, 1000));
+  EXPECT_EQ(ReadFile(folder / "a.bin_0002"), bytes_.substr(1000, 1000));
+  EXPECT_EQ(ReadFile(folder / "a.bin_0003"), bytes_.substr(2000));
+  EXPECT_EQ(ReadFile(folder / "Construct a.bin.bat"), fileops::JoinBatchText("a.bin", 3));
   EXPECT_TRUE(fs::exists(folder / "Construct a.bin.sh"));
 }
 
@@ -72,7 +66,7 @@ TEST_F(SplitCommandTest, HostPathsAndTsvRow) {
       RunCli({"--tsv", "split", Host("a.bin").string(), "1.4", "--to", Host("out/parts").string()});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out, "3\tD:\\out\\parts\tConstruct a.bin.bat\tConstruct a.bin.sh\n");
-  EXPECT_EQ(ReadHost(Host("out/parts/a.bin_0003")), bytes_.substr(2000));
+  EXPECT_EQ(ReadFile(Host("out/parts/a.bin_0003")), bytes_.substr(2000));
   EXPECT_FALSE(fs::exists(Host("a.bin - Split Files")));
 }
 

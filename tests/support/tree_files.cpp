@@ -3,6 +3,7 @@
 #include <utime.h>
 
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace kavo::testing_support {
@@ -12,6 +13,13 @@ namespace fs = std::filesystem;
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 void SetFileTime(const fs::path& path, time_t time) {

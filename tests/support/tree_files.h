@@ -11,6 +11,8 @@ namespace kavo::testing_support {
 
 // Writes `bytes` to `path`, creating the folders on the way.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// The whole content of `path`; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
 
 // Sets the access and modification times of `path` to `time`.
 void SetFileTime(const std::filesystem::path& path, time_t time);
