@@ -15,18 +15,18 @@ std::string ChildPath(std::string_view parent, std::string_view name) {
   return path.append(name);
 }
 
-// Adds the files of one folder to `total` and its sub-folders to `pending`.
-platform::ListResult AddFolder(const std::string& folder, std::chrono::milliseconds deadline,
-                               const std::stop_token& stop, std::uint64_t& total,
-                               std::vector<std::string>& pending) {
+// Hands the files of one folder to `onFile` and puts its sub-folders on `pending`.
+platform::ListResult VisitFolder(const std::string& folder, std::chrono::milliseconds deadline,
+                                 const std::stop_token& stop, const FileVisitor& onFile,
+                                 std::vector<std::string>& pending) {
   std::error_code ec;
   return platform::ForEachInFolder(
       folder,
       [&](const platform::FolderEntry& entry) {
-        if ((entry.attributes & platform::kAttrReparsePoint) != 0) return true;
+        const bool link = (entry.attributes & platform::kAttrReparsePoint) != 0;
         if ((entry.attributes & platform::kAttrDirectory) == 0) {
-          total += entry.size;
-        } else if (!entry.otherFileSystem) {
+          onFile(folder, entry);
+        } else if (!link && !entry.otherFileSystem) {
           pending.push_back(ChildPath(folder, entry.name));
         }
         return !stop.stop_requested();
@@ -36,25 +36,36 @@ platform::ListResult AddFolder(const std::string& folder, std::chrono::milliseco
 
 }  // namespace
 
-std::optional<std::uint64_t> FolderTotalSize(std::string_view logicalFolder, std::stop_token stop) {
-  std::uint64_t total = 0;
+bool ForEachFileBelow(std::string_view logicalFolder, const std::stop_token& stop,
+                      const FileVisitor& onFile) {
   std::vector<std::string> pending;
   // Only the first open may meet a sleeping drive; once it answered, the walk stays on it
   // and saves the hand-over to a timed opener for every folder.
-  if (AddFolder(std::string(logicalFolder), platform::kDriveDeadline, stop, total, pending) !=
+  if (VisitFolder(std::string(logicalFolder), platform::kDriveDeadline, stop, onFile, pending) !=
       platform::ListResult::kOk) {
-    return std::nullopt;
+    return false;
   }
   while (!pending.empty()) {
     const std::string folder = std::move(pending.back());
     pending.pop_back();
-    // An unreadable sub-folder (a locked one, or one removed meanwhile) only adds nothing.
-    if (AddFolder(folder, platform::kNoDeadline, stop, total, pending) ==
+    // An unreadable sub-folder (a locked one, or one removed meanwhile) is passed over.
+    if (VisitFolder(folder, platform::kNoDeadline, stop, onFile, pending) ==
         platform::ListResult::kStopped) {
-      return std::nullopt;
+      return false;
     }
   }
-  if (stop.stop_requested()) return std::nullopt;
+  return !stop.stop_requested();
+}
+
+std::optional<std::uint64_t> FolderTotalSize(std::string_view logicalFolder, std::stop_token stop) {
+  std::uint64_t total = 0;
+  const bool walked = ForEachFileBelow(logicalFolder, stop,
+                                       [&](const std::string&, const platform::FolderEntry& entry) {
+                                         // A link is neither counted nor followed.
+                                         if ((entry.attributes & platform::kAttrReparsePoint) == 0)
+                                           total += entry.size;
+                                       });
+  if (!walked) return std::nullopt;
   return total;
 }
 

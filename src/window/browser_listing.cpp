@@ -226,7 +226,10 @@ void BrowserWindow::ShowMyComputerTotals() {
   std::uint64_t totalBytes = 0;
   for (int row = 0; row < Items()->rowCount(); ++row) {
     const search::PlaceRow& drive = Items()->Row(row);
-    if (drive.kind != search::RowKind::kDrive || drive.type != "Local Disk") continue;
+    if (drive.kind != search::RowKind::kDrive ||
+        drive.type != search::DriveKindDescription(platform::DriveKind::kFixed)) {
+      continue;
+    }
     if (!letters.empty()) letters += ';';
     letters += drive.key.substr(0, 1);
     freeBytes += drive.freeBytes.value_or(0);

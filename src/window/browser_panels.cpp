@@ -130,8 +130,8 @@ void BrowserWindow::MakeToolbar() {
   QAction* views =
       toolbar_->addAction(QIcon::fromTheme(QStringLiteral("view-list-symbolic")), tr("Views"));
   auto* menu = new QMenu(this);
-  const char* names[] = {"&Thumbnails", "&Icons", "&List", "&Details"};
-  for (int i = 0; i < 4; ++i) menu->addAction(tr(names[i]), this, [this, i] { SetView(i); });
+  for (int i = 0; i < int(kViewCaptions.size()); ++i)
+    menu->addAction(tr(kViewCaptions[i]), this, [this, i] { SetView(i); });
   views->setMenu(menu);
   connect(views, &QAction::triggered, this, [this] { SetView((itemView_->View() + 1) % 4); });
 }

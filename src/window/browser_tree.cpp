@@ -8,6 +8,7 @@
 
 #include "platform/drive_facts.h"
 #include "platform/enumerate.h"
+#include "search/folder_size.h"
 #include "search/wildcard.h"
 #include "storage/text.h"
 #include "tree/collection_delete.h"
@@ -161,29 +162,6 @@ std::string BrowserWindow::UpTarget() const {
 }  // namespace kavo::window
 
 namespace kavo::window {
-namespace {
-
-void CollectBelow(const std::string& folder, const search::CompiledPattern& pattern,
-                  std::vector<std::string>& found) {
-  std::vector<std::string> subfolders;
-  std::error_code ec;
-  platform::ForEachInFolder(
-      folder,
-      [&](const platform::FolderEntry& entry) {
-        const std::string path = folder + "\\" + entry.name;
-        const bool link = (entry.attributes & platform::kAttrReparsePoint) != 0;
-        if ((entry.attributes & platform::kAttrDirectory) != 0) {
-          if (!link && !entry.otherFileSystem) subfolders.push_back(path);
-        } else if (pattern.Matches(text::Fold(entry.name))) {
-          found.push_back(path);
-        }
-        return true;
-      },
-      platform::kDriveDeadline, ec);
-  for (const std::string& subfolder : subfolders) CollectBelow(subfolder, pattern, found);
-}
-
-}  // namespace
 
 bool BrowserWindow::FindFilesBelow(const std::string& folder, const std::string& pattern) {
   foundFiles_.clear();
@@ -191,7 +169,12 @@ bool BrowserWindow::FindFilesBelow(const std::string& folder, const std::string&
   const search::CompiledPattern compiled(text::Fold(pattern.empty() ? "*" : pattern));
   std::string start = folder;
   while (start.size() > 3 && start.ends_with('\\')) start.pop_back();
-  CollectBelow(start, compiled, foundFiles_);
+  search::ForEachFileBelow(start, {},
+                           [&](const std::string& in, const platform::FolderEntry& entry) {
+                             if (compiled.Matches(text::Fold(entry.name))) {
+                               foundFiles_.push_back(in + "\\" + entry.name);
+                             }
+                           });
   return true;
 }
 

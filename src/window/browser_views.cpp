@@ -30,9 +30,8 @@ QAction* BrowserWindow::ViewAction(int index) const { return viewActions_.at(ind
 
 void BrowserWindow::MakeViewMenu(QMenu* view) {
   auto* views = new QActionGroup(this);
-  const char* names[] = {"&Thumbnails", "&Icons", "&List", "&Details"};
-  for (int i = 0; i < 4; ++i) {
-    QAction* action = view->addAction(tr(names[i]), this, [this, i] { SetView(i); });
+  for (int i = 0; i < int(kViewCaptions.size()); ++i) {
+    QAction* action = view->addAction(tr(kViewCaptions[i]), this, [this, i] { SetView(i); });
     action->setCheckable(true);
     views->addAction(action);
     viewActions_[i] = action;

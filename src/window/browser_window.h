@@ -42,6 +42,9 @@ class TrayIcon;
 namespace kavo::window {
 
 inline constexpr int kStatusPanelCount = 3;
+// The views' menu captions, in view order.
+inline constexpr std::array<const char*, 4> kViewCaptions{"&Thumbnails", "&Icons", "&List",
+                                                          "&Details"};
 // The caption while folder sizes are being worked out.
 inline constexpr char kRetrievingFolderInfo[] = "Retrieving folder info. Please Wait...";
 
