@@ -28,7 +28,7 @@ using testing_support::RunResult;
 using testing_support::SetFileTime;
 using testing_support::WriteFile;
 
-constexpr time_t kTime = 1700000000;                          // 2023-11-14 22:13:20 UTC
+constexpr time_t kTime = testing_support::kTreeTime;
 constexpr std::uint16_t kDosDate = (41 << 9) | (3 << 5) | 4;  // 2021-03-04, a zip entry's date
 
 class FindCommandTest : public testing::Test {

@@ -29,8 +29,8 @@ using testing_support::SetTreeTime;
 using testing_support::WriteFile;
 using testing_support::ZipBytes;
 
-constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
-const std::string kDate = "2023-11-14 22:13:20";
+constexpr time_t kTime = testing_support::kTreeTime;
+const std::string kDate = testing_support::kTreeDate;
 const std::string kZipDate = testing_support::kZipEntryDate;
 
 // D: a fixed drive holding a folder, files, a hidden file and a zip with a directory; its

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/window_wait.h"
 #include "platform/platform_env.h"
 #include "storage/ezio.h"
 #include "support/scripted_prompter.h"
@@ -16,6 +17,7 @@
 
 using kavo::MsgAnswer;
 using kavo::platform::testing_env::ScopedDrives;
+using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::window::BrowserWindow;
 using kavo::window::SideFrame;
@@ -39,11 +41,6 @@ class BrowserCommandsTest : public QObject {
   void FurtherWindowAsksAndNoKeepsItAlive();
 
  private:
-  bool OpenAndWait(BrowserWindow& window, const std::string& path) {
-    QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
-    window.OpenFolder(path);
-    return finished.wait(10000);
-  }
   std::unique_ptr<BrowserWindow> MakeWindow(bool hideOnClose, bool ask) {
     WindowStart start;
     start.prompter = &prompter_;

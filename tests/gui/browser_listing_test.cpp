@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/window_wait.h"
 #include "platform/file_system.h"
 #include "platform/platform_env.h"
 #include "platform/progress.h"
@@ -21,6 +22,7 @@
 #include "window/browser_window.h"
 
 using kavo::platform::testing_env::ScopedDrives;
+using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::window::BrowserWindow;
 using kavo::window::WindowStart;
@@ -65,11 +67,6 @@ class BrowserListingTest : public QObject {
   void LeavingAModeStoresItsColumnsAndIconsRestartAsThumbnails();
 
  private:
-  bool OpenAndWait(BrowserWindow& window, const std::string& path) {
-    QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
-    window.OpenFolder(path);
-    return finished.wait(10000);
-  }
   // A window whose profile, desktop and documents lie on drive D:.
   std::unique_ptr<BrowserWindow> MakeWindow(kavo::EzIO* store = nullptr) {
     WindowStart start;

@@ -13,11 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "gui/window_wait.h"
 #include "platform/platform_env.h"
 #include "window/browser_window.h"
 #include "window/folder_list_model.h"
 
 using kavo::platform::testing_env::ScopedDrives;
+using kavo::testing_support::OpenAndWait;
 using kavo::window::BrowserWindow;
 using kavo::window::FolderColumn;
 
@@ -62,13 +64,6 @@ class FolderListingTest : public QObject {
   void UnknownPlaceListsNothing();
 
  private:
-  // Opens `path` and waits for the listing to complete.
-  bool OpenAndWait(BrowserWindow& window, const std::string& path) {
-    QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
-    window.OpenFolder(path);
-    return finished.wait(10000);
-  }
-
   std::unique_ptr<QTemporaryDir> home_;
   std::unique_ptr<QTemporaryDir> drive_;
   std::unique_ptr<ScopedDrives> drives_;

@@ -20,7 +20,7 @@ using platform::testing_env::TempFolder;
 using testing_support::SetFileTime;
 using testing_support::WriteFile;
 
-constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
+constexpr time_t kTime = testing_support::kTreeTime;
 
 struct CollectSink final : SearchResultSink {
   std::vector<ResultRow> rows;

@@ -26,8 +26,8 @@ using testing_support::SetTreeTime;
 using testing_support::TempHome;
 using testing_support::WriteFile;
 
-constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
-constexpr const char* kDate = "2023-11-14 22:13:20";
+constexpr time_t kTime = testing_support::kTreeTime;
+constexpr const char* kDate = testing_support::kTreeDate;
 
 std::string Info(const std::string& size, char kind, const std::string& name) {
   std::string line(45, ' ');

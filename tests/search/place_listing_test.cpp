@@ -30,8 +30,8 @@ using testing_support::TempHome;
 using testing_support::WriteFile;
 using testing_support::ZipBytes;
 
-constexpr time_t kTime = 1700000000;  // 2023-11-14 22:13:20 UTC
-constexpr const char* kDate = "2023-11-14 22:13:20";
+constexpr time_t kTime = testing_support::kTreeTime;
+constexpr const char* kDate = testing_support::kTreeDate;
 const std::string kZipDate = testing_support::kZipEntryDate;
 
 // name|kind|size|type|date, one string per row, so a table states a whole listing.

@@ -30,7 +30,7 @@ using testing_support::TempHome;
 using testing_support::WriteFile;
 using Paths = std::vector<std::string>;
 
-constexpr time_t kTime = 1700000000;                          // 2023-11-14 22:13:20 UTC
+constexpr time_t kTime = testing_support::kTreeTime;
 constexpr time_t kLater = kTime + 30 * 86400;                 // a month later
 constexpr std::uint16_t kDosDate = (41 << 9) | (3 << 5) | 4;  // 2021-03-04
 

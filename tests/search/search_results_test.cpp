@@ -8,6 +8,7 @@
 
 #include "platform/platform_env.h"
 #include "search/image_layout.h"
+#include "support/tree_files.h"
 
 namespace kavo::search {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 namespace il = image_layout;
 using platform::testing_env::ScopedEnv;
 
-constexpr const char* kDate = "2023-11-14 22:13:20";
+constexpr const char* kDate = testing_support::kTreeDate;
 
 std::string Info(const char* size, char kind, const char* name = "") {
   return il::InfoLine(size, kDate, kind, name);
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Matches, ImageMatchRowTest, testing::ValuesIn(kMatchCas
 TEST(FolderEntryRowTest, KindSizeAndDateFromTheEntry) {
   ScopedEnv tz("TZ", "UTC0");
   tzset();
-  const platform::FileTime time = std::chrono::system_clock::from_time_t(1700000000);
+  const platform::FileTime time =
+      std::chrono::system_clock::from_time_t(testing_support::kTreeTime);
   struct Case {
     platform::FolderEntry entry;
     ResultKind kind;

@@ -9,6 +9,10 @@
 
 namespace kavo::testing_support {
 
+// The time fixture trees are given with SetTreeTime, and how listings show it in UTC.
+inline constexpr time_t kTreeTime = 1700000000;
+inline constexpr const char* kTreeDate = "2023-11-14 22:13:20";
+
 // Writes `bytes` to `path`, creating the folders on the way.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The whole content of `path`; empty when it cannot be read.
