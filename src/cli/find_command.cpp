@@ -289,6 +289,12 @@ int Report(CommandContext& context, const search::SearchOutcome& outcome) {
       return Fail(context, search::kTooVagueCaption);
     case search::SearchStatus::kNoText:
       return UsageError(context, kFindSpec, "the TEXT is empty");
+    case search::SearchStatus::kNoSuchPlace:
+      return Fail(context, "no such place: " + ShownPath(context.options, outcome.searchedPlace));
+    case search::SearchStatus::kDamaged:
+      context.prompter.EndStatusLine();
+      if (outcome.resultCount > 0) context.err << outcome.resultText << "\n";
+      return Fail(context, outcome.error);
     case search::SearchStatus::kStopped:
       context.prompter.EndStatusLine();
       context.err << search::kSearchEndedCaption << "\n";
@@ -320,7 +326,8 @@ int RunFind(CommandContext& context, std::span<const std::string> args) {
     TableSink sink(context.options);
     outcome = search::RunSearch(request, settings, sio, sink, progress);
     if (outcome.status == search::SearchStatus::kDone ||
-        outcome.status == search::SearchStatus::kStopped) {
+        outcome.status == search::SearchStatus::kStopped ||
+        outcome.status == search::SearchStatus::kDamaged) {  // the rows of intact images
       sink.Write(context.out);
     }
   }

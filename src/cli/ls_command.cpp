@@ -62,6 +62,8 @@ int ListingFailed(CommandContext& context, const search::Place& place,
       return Fail(context, "cannot open " + shown + ": access denied");
     case search::ListStatus::kNotAFolder:
       return Fail(context, shown + " is a file, not a folder");
+    case search::ListStatus::kDamaged:
+      return Fail(context, listing.error);
     default:
       return Fail(context, "cannot list " + shown +
                                (listing.error.empty() ? std::string() : ": " + listing.error));

@@ -92,6 +92,7 @@ struct Scan {
   const Progress* progress;
   std::vector<ImageMatch>& matches;
   std::string folded;  // scratch for folding names
+  std::uint64_t infoLines = 0;  // the prefixes of a whole pass, added up
 };
 
 // The folder code prefix a line must start with: the code of `container` itself, or with
@@ -211,6 +212,7 @@ bool ScanLines(Scan& scan, const LineFilter& filter, std::string_view fileText,
     s += PrefixNumber(raw);
     return true;
   });
+  scan.infoLines = s;
   return !stopped;
 }
 
@@ -287,6 +289,7 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
     return result;
   }
   ReadInfoLinesFor(store.DataPath(), result.matches);
+  result.infoLines = scan.infoLines;
   result.found = !result.matches.empty();
   return result;
 }

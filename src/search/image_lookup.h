@@ -30,6 +30,7 @@ struct FindResult {
   bool found = false;    // at least one match, and not stopped
   bool stopped = false;  // the progress asked to stop: no matches are returned
   std::vector<ImageMatch> matches;
+  std::uint64_t infoLines = 0;  // the info lines the record file's prefixes add up to
 };
 
 // Searches the current record set of `store` (which may be locked) for entries below the

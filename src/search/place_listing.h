@@ -73,6 +73,7 @@ enum class ListStatus {
   kAccessDenied,
   kNotAFolder,  // the path names a file
   kFailed,
+  kDamaged,  // the disk image is damaged: error holds the text to show
   kStopped,  // the stop token asked to stop: the rows handed over until then are all there is
 };
 

@@ -7,6 +7,7 @@
 #include "platform/drive_facts.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
+#include "search/image_check.h"
 #include "search/image_files.h"
 #include "search/image_layout.h"
 #include "search/place_listing_parts.h"
@@ -155,6 +156,9 @@ class ImageLister {
                            const Found& root);
   std::vector<PlaceRow> ArchiveDirectories(std::string_view prefix) const;
   PlaceListing NotFound() const { return Failure(ListStatus::kNotFound, "no " + place_.path); }
+  PlaceListing Damaged() const {
+    return Failure(ListStatus::kDamaged, DamagedImageText(setName_));
+  }
 
   const Place& place_;
   std::string setName_;
@@ -165,6 +169,7 @@ class ImageLister {
 
 PlaceListing ImageLister::Run() {
   if (reader_.SetStreamAs(setName_, 0)) return Failure(ListStatus::kNotFound, "no " + setName_);
+  if (!ImageFilesAgree(ImageFiles::Named(setName_))) return Damaged();
   const std::vector<std::string_view> parts = NonEmptyParts(place_.inside);
   std::string container;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -211,6 +216,7 @@ PlaceListing ImageLister::ListFolderLine(const std::string& container, const Fou
   const FolderListing& listing = found.listing;
   std::vector<PlaceRow> rows;
   for (std::size_t k = 1; k <= listing.entries; ++k) {
+    if (!InfoLineFits(listing.FVal[k], listing.List[k], InfoRole::kEntry)) return Damaged();
     const InfoFields info = ParseInfoLine(listing.FVal[k]);
     rows.push_back(FileRow(place_.path, listing.List[k], info.size, info.dateTime, false));
   }
@@ -222,6 +228,7 @@ PlaceListing ImageLister::ListFolderLine(const std::string& container, const Fou
         (container.empty() && name == il::kFactsFolder)) {
       continue;
     }
+    if (!InfoLineFits(listing.FVal[k], name, InfoRole::kFolder)) return Damaged();
     const InfoFields info = ParseInfoLine(listing.FVal[k]);
     rows.push_back(info.kind == il::kKindZip
                        ? FileRow(place_.path, name, info.size, info.dateTime, true)
@@ -250,6 +257,7 @@ PlaceListing ImageLister::ListArchive(const std::string& archive, const std::str
   if (dirLine) {
     const FolderListing& listing = dirLine->listing;
     for (std::size_t k = 1; k <= listing.entries; ++k) {
+      if (!InfoLineFits(listing.FVal[k], listing.List[k], InfoRole::kEntry)) return Damaged();
       const InfoFields info = ParseInfoLine(listing.FVal[k]);
       rows.push_back(FileRow(place_.path, listing.List[k], info.size, info.dateTime, false));
     }

@@ -9,8 +9,11 @@
 #include "platform/enumerate.h"
 #include "platform/program_folder.h"
 #include "search/full_scan.h"
+#include "search/image_check.h"
+#include "search/image_files.h"
 #include "search/image_layout.h"
 #include "search/image_lookup.h"
+#include "search/place_listing.h"
 #include "search/search_patterns.h"
 #include "search/wildcard.h"
 #include "storage/record_layout.h"
@@ -26,8 +29,6 @@ namespace {
 
 constexpr std::string_view kLocalKind = "HD";
 constexpr std::string_view kCollections[] = {"Archives\\RM", "Archives\\CD"};
-constexpr std::string_view kPreviewSuffix = il::kPreviewSuffix;
-constexpr std::string_view kInfoSuffix = rl::kInfoFileSuffix;
 // A key this long is no drive root: a full scan walks drives only.
 constexpr std::size_t kLongestScannedKey = 9;
 constexpr std::size_t kMatchesBetweenStopChecks = 100;
@@ -141,6 +142,21 @@ void CollectImages(const std::string& folder, std::vector<std::string>& images) 
   }
 }
 
+// Whether the place a search is limited to exists: a folder on a drive, or a collection, an
+// image or a folder inside an image (as the place listing finds it).
+bool PlaceExists(const std::string& place) {
+  if (!IsImagePlace(place)) {
+    std::error_code ec;
+    const std::optional<platform::FileStatus> status = platform::Status(place, ec);
+    return status && status->IsDirectory();
+  }
+  const std::optional<Place> parsed = ParsePlace(place);
+  if (!parsed) return false;
+  if (parsed->kind == PlaceKind::kArchives) return true;
+  SilentPrompter prompter;
+  return ListPlace(*parsed, {}, prompter).status != ListStatus::kNotFound;
+}
+
 std::size_t CharsBesidesStars(std::string_view pattern) {
   std::string rest(pattern);
   std::erase(rest, '*');
@@ -193,6 +209,7 @@ class SearchJob {
                    bool realPaths);
   void ScanPlace(const std::string& place);
   void Finish();
+  void Damaged(const std::string& imageName);
 
   const SearchRequest& request_;
   EzIO& settings_;
@@ -213,6 +230,11 @@ SearchOutcome SearchJob::Run() {
   }
   if (NeedsLocalImages() && !HasLocalImages()) {
     outcome_.status = SearchStatus::kNoImages;
+    return outcome_;
+  }
+  if (!FromMyComputer() && !PlaceExists(place_)) {
+    outcome_.status = SearchStatus::kNoSuchPlace;
+    outcome_.error = "no such place: " + place_;
     return outcome_;
   }
   Start();
@@ -321,6 +343,8 @@ void SearchJob::SearchImage(const std::string& imageName, std::string_view conta
   const FindResult found = Find(sio_, container, outcome_.patterns, options, &progress_);
   if (found.stopped) {
     stopped_ = true;
+  } else if (!FoundAnswerFits(ImageFiles::Named(imageName), found)) {
+    Damaged(imageName);
   } else {
     progress_.SetStatus("Listing Items for " + outcome_.patterns + "...");
     ListMatches(found.matches, prefix, text::EqualsIgnoreCase(ImageKind(imageName), kLocalKind));
@@ -350,6 +374,12 @@ void SearchJob::ListMatches(const std::vector<ImageMatch>& matches, const std::s
   progress_.AddDone(matches.size());
 }
 
+// The image's rows are left out; the search goes on with the other places.
+void SearchJob::Damaged(const std::string& imageName) {
+  if (!outcome_.error.empty()) outcome_.error.push_back('\n');
+  outcome_.error += DamagedImageText(imageName);
+}
+
 void SearchJob::ScanPlace(const std::string& place) {
   search::FullScan scan(compiled_, results_, progress_);
   if (!scan.Scan(place)) stopped_ = true;
@@ -373,6 +403,11 @@ void SearchJob::Finish() {
   std::string caption = LastComponent(place_) + " - Image contains " + outcome_.resultText;
   if (request_.criteria.AnyOn()) caption += kFilterCaptionSuffix;
   outcome_.captions.push_back(std::move(caption));
+  if (!outcome_.error.empty()) {
+    outcome_.status = SearchStatus::kDamaged;
+    outcome_.captions.push_back(outcome_.error);
+    return;
+  }
   constexpr std::size_t kLeastRememberedChars = 3;
   if (request_.remember && outcome_.resultCount > 0 &&
       CharCount(request_.text) >= kLeastRememberedChars) {
@@ -408,10 +443,10 @@ bool HasLocalImages() {
       platform::ListResult::kOk) {
     return false;
   }
+  // Any of an image's files: an image that lost its info file is damaged, not missing.
   return std::any_of(entries.begin(), entries.end(), [](const platform::FolderEntry& entry) {
     return (entry.attributes & platform::kAttrDirectory) == 0 &&
-           (EndsWithIgnoreCase(entry.name, kInfoSuffix) ||
-            EndsWithIgnoreCase(entry.name, kPreviewSuffix));
+           EndsWithIgnoreCase(entry.name, rl::kFileExtension);
   });
 }
 

@@ -56,6 +56,8 @@ enum class SearchStatus {
   kTooVague,  // a typed text with a pattern of fewer than 2 characters besides "*"
   kNoImages,  // an instant search, but no local disk has an image yet: nothing searched
   kNoText,    // the text is empty
+  kNoSuchPlace,  // the place searched does not exist (error says which)
+  kDamaged,  // an image searched is damaged: its rows are left out, error says which
 };
 
 struct SearchOutcome {
@@ -68,6 +70,9 @@ struct SearchOutcome {
   std::string resultText;             // "N items(SIZE) named like X", "no items named like X..."
   std::string storedSearch;           // the stored search key of a finished search ("" otherwise)
   std::vector<std::string> captions;  // the window captions in the order shown; last is final
+  // For kNoSuchPlace and kDamaged, what to show instead of the result text (one line per
+  // damaged image; also the last caption).
+  std::string error;
   bool Stopped() const { return status == SearchStatus::kStopped; }
 };
 
@@ -87,8 +92,8 @@ constexpr std::string_view kNoZipWithPhraseCaption =
 constexpr std::string_view kSearchEndedCaption = "Search Ended";
 constexpr std::string_view kFilterCaptionSuffix = "(using the specified filter)";
 
-// Whether some local disk has an image: a "*-Info.nvi" or "*-Preview.nvi" file in
-// "Archives\HD" of the program folder.
+// Whether some local disk has an image: any of an image's files ("*.nvi") in "Archives\HD" of
+// the program folder.
 bool HasLocalImages();
 
 // The order in which an instant search of My Computer visits the list's places: every place
