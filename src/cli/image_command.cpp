@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,7 +33,7 @@ namespace kavo::cli {
 namespace {
 
 constexpr std::string_view kImageUsage =
-    "usage: kavo image build PLACE [--label LABEL]\n"
+    "usage: kavo image build PLACE [--label LABEL] [-v]\n"
     "       kavo image list\n"
     "       kavo image delete KIND\\NAME\n"
     "\n"
@@ -44,7 +45,10 @@ constexpr std::string_view kImageUsage =
     "name is offered). Without a terminal to ask and without --label, the build is cancelled.\n"
     "An existing image of that label is overwritten after a question (--no keeps it).\n"
     "Ctrl-C stops the build; the previous image is kept and the exit status is 130.\n"
-    "Archives that cannot be read are named on standard error; the build goes on.\n"
+    "Archives that cannot be read are named on standard error; the build goes on. At the\n"
+    "end, standard error names what the image lacks: folders that could not be read and\n"
+    "archives that are damaged or incomplete (what could be listed is kept), the first few\n"
+    "of each, or all of them with -v. A PLACE that does not exist is refused.\n"
     "\n"
     "list prints one row per stored image: kind code, image name, file system, total bytes,\n"
     "free bytes, lent to, comment (the last two as set in the window).\n"
@@ -62,6 +66,7 @@ constexpr CommandSpec kImageSpec = {"image", "build, list and delete disk images
 struct ImageArgs {
   std::vector<std::string> words;
   std::optional<std::string> label;
+  bool verbose = false;  // -v: every folder and archive missing from the image is named
 };
 
 // The worker's questions and damaged-archive notes and the main thread's progress line all
@@ -169,11 +174,28 @@ std::optional<std::string> LabelProblem(std::string_view label) {
   return std::nullopt;
 }
 
+// What the image lacks, on standard error after the listed text: the first few names, or
+// all of them with -v.
+void ReportMissing(CommandContext& context, const search::ImageBuildResult& result,
+                   bool verbose) {
+  search::ImageBuildResult shown = result;
+  for (auto* paths : {&shown.unreadableFolders, &shown.damagedArchives}) {
+    for (std::string& path : *paths) path = ShownPath(context.options, path);
+  }
+  const std::size_t named = verbose ? std::numeric_limits<std::size_t>::max() : search::kProblemsNamed;
+  for (const std::string& line : search::BuildProblemLines(shown, named)) {
+    context.err << "kavo: " << line << "\n";
+  }
+  const bool more = shown.unreadableFolders.size() > named || shown.damagedArchives.size() > named;
+  if (more) context.err << "kavo: 'kavo image build -v' names them all\n";
+}
+
 int ReportBuild(CommandContext& context, const search::ImageBuildResult& result,
                 const InterruptStop& interrupt, const ImageArgs& args) {
   using search::ImageBuildOutcome;
   if (result.outcome == ImageBuildOutcome::kDone) {
     context.out << search::ListedText(result.counters) << "\n";
+    ReportMissing(context, result, args.verbose);
     return kExitOk;
   }
   if (result.outcome == ImageBuildOutcome::kStopped || interrupt.Interrupted()) {
@@ -184,6 +206,8 @@ int ReportBuild(CommandContext& context, const search::ImageBuildResult& result,
   switch (result.outcome) {
     case ImageBuildOutcome::kNotReady:
       return kExitFailed;  // the message named the drive
+    case ImageBuildOutcome::kNoSuchPlace:
+      return Fail(context, "no such place: " + args.words[0]);
     case ImageBuildOutcome::kCancelled:
       if (!args.label) return Fail(context, "give the image a label with --label");
       return Fail(context, "image build cancelled; the image labelled '" + *args.label +
@@ -277,7 +301,17 @@ constexpr ImageVerb kImageVerbs[] = {
 };
 
 std::optional<std::string> ParseImageArgs(std::span<const std::string> args, ImageArgs& out) {
-  return SplitOptionAndWords(args, "--label", "a LABEL", out.label, out.words);
+  std::vector<std::string> rest;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    optionsEnded = optionsEnded || arg == "--";
+    if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
+      out.verbose = true;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  return SplitOptionAndWords(rest, "--label", "a LABEL", out.label, out.words);
 }
 
 int RunImage(CommandContext& context, std::span<const std::string> args) {
@@ -292,9 +326,9 @@ int RunImage(CommandContext& context, std::span<const std::string> args) {
   if (auto error = ParseImageArgs(args.subspan(1), parsed)) {
     return UsageError(context, kImageSpec, *error);
   }
-  if (parsed.label && !verb->takesLabel) {
-    return UsageError(context, kImageSpec,
-                      "image " + std::string(verb->word) + " takes no --label");
+  if ((parsed.label || parsed.verbose) && !verb->takesLabel) {
+    return UsageError(context, kImageSpec, "image " + std::string(verb->word) +
+                                               (parsed.label ? " takes no --label" : " takes no -v"));
   }
   if (parsed.words.size() != verb->words) {
     return UsageError(

@@ -1,5 +1,6 @@
 #include "search/image_builder.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/drive_facts.h"
@@ -108,12 +109,14 @@ ImageBuildResult Build::Run(char letter) {
   const bool fixed =
       platform::DriveKindValue(drive) == static_cast<int>(platform::DriveKind::kFixed);
   ImageWalk walk(zio_, context_, progress_, records, info,
-                 fixed ? platform::kNoDeadline : kSlowFolderDeadline);
+                 fixed ? platform::kNoDeadline : kSlowFolderDeadline, options_.listFolder);
   std::error_code ec;
   const auto rootStatus = platform::Status(drive + "\\", ec);
   walk.ListFile(drive + "\\", rootStatus ? rootStatus->modified : platform::FileTime{});
   platform::SetPriority(platform::kPriorityClassNormal, platform::kThreadPriorityNormal);
   result_.counters = walk.Counters();
+  result_.unreadableFolders = walk.UnreadableFolders();
+  result_.damagedArchives = walk.DamagedArchives();
   const bool written = records.Close() && info.Close();
 
   const std::optional<platform::DriveFacts> facts = platform::ReadDriveFacts(letter);
@@ -158,13 +161,53 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
   return result_;
 }
 
+// "N folders could not be read: A, B, C and 2 more".
+std::string ProblemLine(const std::vector<std::string>& items, std::string_view one,
+                        std::string_view many, std::size_t named) {
+  std::string line = std::to_string(items.size()) + " " +
+                     std::string(items.size() == 1 ? one : many) + ": ";
+  const std::size_t shown = std::min(named, items.size());
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) line += ", ";
+    line += items[i];
+  }
+  if (shown < items.size()) line += " and " + std::to_string(items.size() - shown) + " more";
+  return line;
+}
+
+// A path on a drive that is there, naming nothing: a typing error, not the drive.
+bool NamesNothing(std::string_view place) {
+  constexpr std::size_t kRootChars = 3;  // "D:\"
+  const std::string root = std::string(place.substr(0, 2)) + "\\";
+  return place.size() > kRootChars && platform::Exists(root) && !platform::Exists(place);
+}
+
 }  // namespace
+
+std::vector<std::string> BuildProblemLines(const ImageBuildResult& result, std::size_t named) {
+  std::vector<std::string> lines;
+  if (!result.unreadableFolders.empty()) {
+    lines.push_back(ProblemLine(result.unreadableFolders, "folder could not be read",
+                                "folders could not be read", named));
+  }
+  if (!result.damagedArchives.empty()) {
+    lines.push_back(ProblemLine(result.damagedArchives, "archive is damaged or incomplete",
+                                "archives are damaged or incomplete", named));
+  }
+  return lines;
+}
 
 ImageBuildResult BuildImage(EzIO& zio, UtilityContext& context, std::string_view place,
                             const ImageBuildOptions& options, Progress& progress) {
   if (place.size() < 2 || place[1] != ':' || !platform::ReadDriveFacts(place[0])) {
     ImageBuildResult result;
     result.error = "'" + std::string(place) + "' is on no drive";
+    return result;
+  }
+  if (NamesNothing(place)) {
+    ImageBuildResult result;
+    result.outcome = ImageBuildOutcome::kNoSuchPlace;
+    result.error = "no such place: " + std::string(place);
     return result;
   }
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(place[0])));

@@ -19,6 +19,18 @@ bool IsZipName(std::string_view name) {
          text::EqualsIgnoreCase(name.substr(name.size() - kZipExtension.size()), kZipExtension);
 }
 
+// A link named "*.zip" is listed as a file: links are never followed.
+bool IsArchive(const platform::FolderEntry& entry) {
+  return IsZipName(entry.name) && (entry.attributes & platform::kAttrReparsePoint) == 0;
+}
+
+// "D:\music\" -> "D:\music"; a drive root keeps its "\".
+std::string Shown(std::string_view folder) {
+  constexpr std::size_t kRootChars = 3;
+  if (folder.size() > kRootChars && folder.ends_with('\\')) folder.remove_suffix(1);
+  return std::string(folder);
+}
+
 bool IsWalkableFolder(const platform::FolderEntry& entry) {
   // Links are listed, never followed; another file system is another drive.
   return (entry.attributes & platform::kAttrDirectory) != 0 &&
@@ -51,8 +63,11 @@ struct ImageWalk::FolderContents {
 std::uint64_t ImageWalk::ListFile(const std::string& folder, platform::FileTime folderTime) {
   if (progress_.Yield()) return 0;
   std::error_code ec;
-  if (platform::ListFolder(folder, entries_, folderDeadline_, ec) != platform::ListResult::kOk) {
-    return 0;  // an unreadable folder contributes nothing
+  const platform::ListResult listed = listFolder_(folder, entries_, folderDeadline_, ec);
+  if (listed != platform::ListResult::kOk) {
+    // An unreadable folder contributes nothing, but the build names it.
+    if (listed != platform::ListResult::kStopped) unreadableFolders_.push_back(Shown(folder));
+    return 0;
   }
   FolderContents contents;
   std::uint64_t folderBytes = 0;
@@ -63,7 +78,7 @@ std::uint64_t ImageWalk::ListFile(const std::string& folder, platform::FileTime 
     }
     folderBytes += entry.size;
     const std::string size = std::to_string(entry.size);
-    if (IsZipName(entry.name)) {
+    if (IsArchive(entry)) {
       contents.zipNames.push_back(entry.name);
       contents.zipInfo.push_back(
           il::InfoLine(size, DateText(entry.modified), il::kKindZip, entry.name));
@@ -98,6 +113,7 @@ void ImageWalk::ReadArchives(const std::string& folder, FolderContents& contents
                                               counters_.zipEntries, &progress_);
     if (zip.error) {
       ListDamagedItem(context_, folder, contents.zipNames[i], ErrorNumber(zip.error));
+      damagedArchives_.push_back(folder + contents.zipNames[i]);
     }
     contents.zipLines += zip.lines;
     contents.zipEntryInfo.push_back(contents.zipInfo[i]);
@@ -126,7 +142,6 @@ void ImageWalk::EmitFolder(const std::string& folder, const FolderContents& cont
       info_.Append(contents.fileInfo[i]);
       info_.Append(rl::kCrLf);
     }
-    counters_.filesListed += count + 1;
     next += count;
   } while (next < contents.fileNames.size());
   for (const std::string& line : contents.zipEntryInfo) {
@@ -136,6 +151,7 @@ void ImageWalk::EmitFolder(const std::string& folder, const FolderContents& cont
   lines.append(contents.zipLines).append(rl::kCrLf);
   records_.Append(lines);
   ++counters_.folders;
+  counters_.filesListed += contents.fileNames.size() + contents.zipNames.size();
   progress_.AddDone(contents.fileNames.size() + contents.zipNames.size() + 1);
 }
 

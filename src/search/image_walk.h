@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@ namespace kavo::search {
 
 struct ImageCounters {
   std::uint64_t folders = 0;      // folder lines written
-  std::uint64_t filesListed = 0;  // info lines the folder lines account for
+  std::uint64_t filesListed = 0;  // files met: ordinary files and archives (folders apart)
   std::uint64_t zipEntries = 0;   // entries read from archives
   std::uint64_t totalBytes = 0;   // sizes of the files met
 };
@@ -26,25 +27,37 @@ struct ImageCounters {
 // "Listed: N files(Z compressed) & F folders", the status after an image build.
 std::string ListedText(const ImageCounters& counters);
 
+// How the walk reads a folder (platform::ListFolder; tests put failures in).
+using FolderLister = std::function<platform::ListResult(
+    std::string_view, std::vector<platform::FolderEntry>&, std::chrono::milliseconds,
+    std::error_code&)>;
+
 class ImageWalk {
  public:
   // `zio` has the record set under construction selected: its dictionary receives the folder
   // names. Damaged folders and archives are reported through `context`.
   // `folderDeadline` limits each folder's opening (a sleeping drive); fixed disks need none.
   ImageWalk(EzIO& zio, UtilityContext& context, Progress& progress, AppendFile& records,
-            AppendFile& info, std::chrono::milliseconds folderDeadline)
+            AppendFile& info, std::chrono::milliseconds folderDeadline,
+            FolderLister listFolder = platform::ListFolder)
       : zio_(zio),
         context_(context),
         progress_(progress),
         records_(records),
         info_(info),
-        folderDeadline_(folderDeadline) {}
+        folderDeadline_(folderDeadline),
+        listFolder_(std::move(listFolder)) {}
 
   // Walks `folder` (a logical path ending with "\") and everything below it; the total size
   // of the files met. Returns early once a stop is requested.
   std::uint64_t ListFile(const std::string& folder, platform::FileTime folderTime);
 
   const ImageCounters& Counters() const { return counters_; }
+  // Folders that could not be listed ("D:\locked"): they and everything below them are
+  // missing from the image.
+  const std::vector<std::string>& UnreadableFolders() const { return unreadableFolders_; }
+  // Archives the zip reader could not list whole; what it could list is in the image.
+  const std::vector<std::string>& DamagedArchives() const { return damagedArchives_; }
 
  private:
   struct FolderContents;
@@ -57,7 +70,10 @@ class ImageWalk {
   AppendFile& records_;
   AppendFile& info_;
   std::chrono::milliseconds folderDeadline_;
+  FolderLister listFolder_;
   ImageCounters counters_;
+  std::vector<std::string> unreadableFolders_;
+  std::vector<std::string> damagedArchives_;
   std::vector<platform::FolderEntry> entries_;  // reused by every folder
 };
 
