@@ -142,8 +142,8 @@ void CollectImages(const std::string& folder, std::vector<std::string>& images) 
   }
 }
 
-// Whether the place a search is limited to exists: a folder on a drive, or a collection, an
-// image or a folder inside an image (as the place listing finds it).
+// Whether the place a search is limited to exists: a folder on a drive, or an image or a
+// folder inside one (as the place listing finds it).
 bool PlaceExists(const std::string& place) {
   if (!IsImagePlace(place)) {
     std::error_code ec;
@@ -152,7 +152,8 @@ bool PlaceExists(const std::string& place) {
   }
   const std::optional<Place> parsed = ParsePlace(place);
   if (!parsed) return false;
-  if (parsed->kind == PlaceKind::kArchives) return true;
+  // A collection holds no images until the first one is made; it is still a place.
+  if (parsed->kind != PlaceKind::kImage) return true;
   SilentPrompter prompter;
   return ListPlace(*parsed, {}, prompter).status != ListStatus::kNotFound;
 }

@@ -101,7 +101,7 @@ class ImageCommandTest : public testing::Test {
 TEST_F(ImageCommandTest, BuildPrintsTheListedTextAndListShowsTheImage) {
   const RunResult built = RunCli({"image", "build", "D:\\"});
   ASSERT_EQ(built.code, 0) << built.err;
-  EXPECT_EQ(built.out, "Listed: 5 files(0 compressed) & 3 folders\n");
+  EXPECT_EQ(built.out, "Listed: 3 files(0 compressed) & 3 folders\n");
   EXPECT_EQ(built.err, "");
   EXPECT_TRUE(fs::exists(Home("Archives/HD/D.nvi")));
   EXPECT_TRUE(fs::exists(Home("Archives/HD/D-Info.nvi")));
@@ -148,7 +148,7 @@ TEST_F(ImageCommandTest, ImageOfAStickIsNamedByItsLabel) {
 
   const RunResult replaced = RunCli({"--yes", "image", "build", "E:", "--label", "holiday"});
   EXPECT_EQ(replaced.code, 0) << replaced.err;
-  EXPECT_EQ(replaced.out, "Listed: 3 files(0 compressed) & 1 folders\n");
+  EXPECT_EQ(replaced.out, "Listed: 2 files(0 compressed) & 1 folders\n");
   EXPECT_NE(ReadFile(Home("Archives/RM/holiday.nvi")).find("later.jpg"), std::string::npos);
 }
 

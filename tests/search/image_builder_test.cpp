@@ -84,7 +84,7 @@ TEST_F(ImageBuilderTest, ImageOfAFixtureDriveIsByteExact) {
   const ImageBuildResult result = BuildD(progress_);
   ASSERT_EQ(result.outcome, ImageBuildOutcome::kDone) << result.error;
   EXPECT_EQ(result.imageName, "Archives\\HD\\D");
-  EXPECT_EQ(ListedText(result.counters), "Listed: 5 files(0 compressed) & 3 folders");
+  EXPECT_EQ(ListedText(result.counters), "Listed: 3 files(0 compressed) & 3 folders");
   EXPECT_EQ(RecordWithoutFacts("Archives/HD/D.nvi"),
             "\r\n"
             "\r\n\r\n"

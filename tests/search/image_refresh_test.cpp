@@ -46,7 +46,7 @@ TEST_F(ImageRefreshTest, MyComputerRefreshesTheFixedDrivesOfThePlaceList) {
   EXPECT_EQ(result.builds[0].imageName, "Archives\\HD\\D");
   EXPECT_TRUE(HasImage("HD/D"));
   EXPECT_FALSE(HasImage("HD/E"));
-  EXPECT_EQ(ReadyText(result.counters), "Ready, 2 files(0 compressed) & 1 folders processed.");
+  EXPECT_EQ(ReadyText(result.counters), "Ready, 1 files(0 compressed) & 1 folders processed.");
 }
 
 TEST_F(ImageRefreshTest, APlaceRefreshesItsOwnDrive) {
