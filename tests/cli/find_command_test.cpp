@@ -163,6 +163,22 @@ TEST_F(FindCommandTest, RefusalsAndUsageErrors) {
   result = RunCli({"find", "report", "--in", "Q:\\nowhere"});
   EXPECT_EQ(result.code, 1);
   EXPECT_NE(result.err.find("names no place"), std::string::npos) << result.err;
+  // A place on a drive that is there, but that does not exist: said so, not "no items".
+  const std::vector<std::pair<std::string, std::string>> missing = {
+      {"D:\\nope", "D:\\nope"},
+      {disk_.Path() + "/nope/deeper", "D:\\nope\\deeper"},
+      {"Archives\\HD\\D:\\nope", "Archives\\HD\\D:\\nope"},
+      {"Archives\\HD\\Q:", "Archives\\HD\\Q:"},
+  };
+  for (const auto& [place, shown] : missing) {
+    SCOPED_TRACE(place);
+    for (const char* mode : {"--no-wild", "--full"}) {
+      result = RunCli({"find", "report", "--in", place, mode});
+      EXPECT_EQ(result.code, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "kavo: no such place: " + shown + "\n");
+    }
+  }
   const std::vector<std::vector<std::string>> usageErrors = {
       {"find"},
       {"find", "a", "b"},

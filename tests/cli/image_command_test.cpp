@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -161,6 +162,7 @@ TEST_F(ImageCommandTest, BuildsThatCannotRunSayWhy) {
   const Case cases[] = {
       {{"image", "build", "N:\\"}, 1, "Drive N:\\ is not ready.\n"},
       {{"image", "build", "Q:\\"}, 1, "kavo: 'Q:\\' is on no drive (see 'kavo drives')\n"},
+      {{"image", "build", "D:\\nonexistent"}, 1, "kavo: no such place: D:\\nonexistent\n"},
       {{"image", "build", "My Computer"},
        1,
        "kavo: 'My Computer' is not a folder or drive; an image is built of a drive\n"},
@@ -174,6 +176,11 @@ TEST_F(ImageCommandTest, BuildsThatCannotRunSayWhy) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
   }
+  const std::string hostMissing = drive_.Path() + "/no/such/folder";
+  const RunResult host = RunCli({"image", "build", hostMissing});
+  EXPECT_EQ(host.code, 1);
+  EXPECT_EQ(host.err, "kavo: no such place: " + hostMissing + "\n");
+  EXPECT_FALSE(fs::exists(Home("Archives/HD/D.nvi")));
   EXPECT_FALSE(fs::exists(Home("Archives/HD/N.nvi")));
   EXPECT_FALSE(fs::exists(Home("Temp.nvi")));
 }
@@ -252,6 +259,41 @@ TEST_F(ImageCommandTest, CtrlCStopsTheBuildAndKeepsThePreviousImage) {
   const RunResult next = RunCli({"image", "build", "D:"});
   EXPECT_EQ(next.code, 0) << next.err;
   EXPECT_NE(ReadFile(Home("Archives/HD/D.nvi")).find("new.txt"), std::string::npos);
+}
+
+// What the image lacks is named after the listed text: the first few, or all with -v. A link
+// named *.zip is a file, not a damaged archive.
+TEST_F(ImageCommandTest, TheBuildNamesWhatTheImageLacks) {
+  for (int i = 1; i <= 4; ++i) {
+    WriteFile(fs::path(drive_.Path()) / "s" / ("cut" + std::to_string(i) + ".zip"), kCutZip);
+  }
+  fs::create_symlink("/nonexistent/x.zip", fs::path(drive_.Path()) / "x.zip");
+  const RunResult built = RunCli({"image", "build", "D:"});
+  EXPECT_EQ(built.code, 0) << built.err;
+  EXPECT_EQ(built.out, "Listed: 8 files(0 compressed) & 3 folders\n");
+  EXPECT_EQ(built.err.find("x.zip"), std::string::npos) << built.err;
+  EXPECT_TRUE(built.err.ends_with(
+      "kavo: 4 archives are damaged or incomplete: D:\\s\\cut1.zip, D:\\s\\cut2.zip, "
+      "D:\\s\\cut3.zip and 1 more\n"
+      "kavo: 'kavo image build -v' names them all\n"))
+      << built.err;
+
+  const RunResult verbose = RunCli({"image", "build", "-v", "D:"});
+  EXPECT_EQ(verbose.code, 0) << verbose.err;
+  EXPECT_TRUE(verbose.err.ends_with("D:\\s\\cut3.zip, D:\\s\\cut4.zip\n")) << verbose.err;
+  EXPECT_EQ(RunCli({"image", "list", "-v"}).code, 2);
+}
+
+// Only an ordinary user can be refused a folder; root reads them all.
+TEST_F(ImageCommandTest, UnreadableFoldersAreNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  const fs::path locked = fs::path(drive_.Path()) / "locked";
+  WriteFile(locked / "secret.txt", "x");
+  fs::permissions(locked, fs::perms::none);
+  const RunResult built = RunCli({"image", "build", "D:"});
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(built.code, 0) << built.err;
+  EXPECT_EQ(built.err, "kavo: 1 folder could not be read: D:\\locked\n");
 }
 
 struct sigaction CurrentInterruptAction() {

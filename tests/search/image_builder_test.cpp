@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stop_token>
 
+#include "platform/enumerate.h"
 #include "platform/platform_env.h"
 #include "search/image_lookup.h"
 #include "support/scripted_prompter.h"
@@ -186,6 +187,69 @@ TEST_F(ImageBuilderTest, HugeFolderIsStoredWholeOnContinuationLines) {
     SCOPED_TRACE(k);
     EXPECT_EQ(listing.FVal[k].substr(34, 7), listing.List[k]);
   }
+}
+
+TEST_F(ImageBuilderTest, APlaceThatDoesNotExistIsRefused) {
+  MakeDrive();
+  const ImageBuildResult result = BuildImage(zio_, context_, "D:\\nonexistent", {}, progress_);
+  EXPECT_EQ(result.outcome, ImageBuildOutcome::kNoSuchPlace);
+  EXPECT_EQ(result.error, "no such place: D:\\nonexistent");
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Archives/HD/D.nvi"));
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp.nvi"));
+  // A folder or a file on the drive builds the drive's image.
+  for (const char* place : {"D:\\s", "D:\\a.txt"}) {
+    EXPECT_EQ(BuildImage(zio_, context_, place, {}, progress_).outcome, ImageBuildOutcome::kDone)
+        << place;
+  }
+}
+
+// A folder removed after its parent was listed, and one the lister is refused: both are
+// named, and the rest of the drive is imaged.
+TEST_F(ImageBuilderTest, FoldersThatCannotBeReadAreNamed) {
+  MakeDrive();
+  for (const char* folder : {"gone/inner", "locked", "x1", "x2", "x3"}) {
+    fs::create_directories(fs::path(drive_.Path()) / folder);
+  }
+  const fs::path gone = fs::path(drive_.Path()) / "gone";
+  ImageBuildOptions options;
+  options.listFolder = [&](std::string_view path, std::vector<platform::FolderEntry>& out,
+                           std::chrono::milliseconds deadline, std::error_code& ec) {
+    if (path.ends_with("locked\\") || path.starts_with("D:\\x")) {
+      return platform::ListResult::kAccessDenied;
+    }
+    const platform::ListResult listed = platform::ListFolder(path, out, deadline, ec);
+    if (path == "D:\\") fs::remove_all(gone);
+    return listed;
+  };
+  const ImageBuildResult result = BuildD(progress_, options);
+  ASSERT_EQ(result.outcome, ImageBuildOutcome::kDone) << result.error;
+  EXPECT_EQ(result.unreadableFolders,
+            (std::vector<std::string>{"D:\\gone", "D:\\locked", "D:\\x1", "D:\\x2", "D:\\x3"}));
+  EXPECT_EQ(BuildProblemLines(result),
+            std::vector<std::string>{
+                "5 folders could not be read: D:\\gone, D:\\locked, D:\\x1 and 2 more"});
+  EXPECT_EQ(BuildProblemLines(result, 10),
+            std::vector<std::string>{
+                "5 folders could not be read: D:\\gone, D:\\locked, D:\\x1, D:\\x2, D:\\x3"});
+  EXPECT_NE(home_.ReadHostFile("Archives/HD/D.nvi").find("s>|c.txt>|"), std::string::npos);
+}
+
+// An archive the reader cannot list whole is named; a link named *.zip is a file, never read.
+TEST_F(ImageBuilderTest, DamagedArchivesAreNamedAndLinksAreFiles) {
+  MakeDrive();
+  WriteFile(fs::path(drive_.Path()) / "s" / "cut.zip", std::string("PK\x03\x04\x14\x00", 6));
+  fs::create_symlink("/nonexistent/target.zip", fs::path(drive_.Path()) / "dangling.zip");
+  fs::create_symlink("b.zip", fs::path(drive_.Path()) / "link.zip");
+  const ImageBuildResult result = BuildD(progress_);
+  ASSERT_EQ(result.outcome, ImageBuildOutcome::kDone) << result.error;
+  EXPECT_EQ(result.damagedArchives, std::vector<std::string>{"D:\\s\\cut.zip"});
+  EXPECT_TRUE(result.unreadableFolders.empty());
+  EXPECT_EQ(BuildProblemLines(result),
+            std::vector<std::string>{"1 archive is damaged or incomplete: D:\\s\\cut.zip"});
+  const std::string info = home_.ReadHostFile("Archives/HD/D-Info.nvi");
+  EXPECT_NE(info.find(".dangling.zi"), std::string::npos) << info;
+  EXPECT_NE(info.find(".link.zip"), std::string::npos) << info;
+  EXPECT_EQ(ListedText(result.counters), "Listed: 6 files(0 compressed) & 3 folders");
 }
 
 }  // namespace
