@@ -176,13 +176,13 @@ std::optional<std::string> LabelProblem(std::string_view label) {
 
 // What the image lacks, on standard error after the listed text: the first few names, or
 // all of them with -v.
-void ReportMissing(CommandContext& context, const search::ImageBuildResult& result,
-                   bool verbose) {
+void ReportMissing(CommandContext& context, const search::ImageBuildResult& result, bool verbose) {
   search::ImageBuildResult shown = result;
   for (auto* paths : {&shown.unreadableFolders, &shown.damagedArchives}) {
     for (std::string& path : *paths) path = ShownPath(context.options, path);
   }
-  const std::size_t named = verbose ? std::numeric_limits<std::size_t>::max() : search::kProblemsNamed;
+  const std::size_t named =
+      verbose ? std::numeric_limits<std::size_t>::max() : search::kProblemsNamed;
   for (const std::string& line : search::BuildProblemLines(shown, named)) {
     context.err << "kavo: " << line << "\n";
   }
@@ -327,8 +327,9 @@ int RunImage(CommandContext& context, std::span<const std::string> args) {
     return UsageError(context, kImageSpec, *error);
   }
   if ((parsed.label || parsed.verbose) && !verb->takesLabel) {
-    return UsageError(context, kImageSpec, "image " + std::string(verb->word) +
-                                               (parsed.label ? " takes no --label" : " takes no -v"));
+    return UsageError(
+        context, kImageSpec,
+        "image " + std::string(verb->word) + (parsed.label ? " takes no --label" : " takes no -v"));
   }
   if (parsed.words.size() != verb->words) {
     return UsageError(

@@ -164,8 +164,8 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
 // "N folders could not be read: A, B, C and 2 more".
 std::string ProblemLine(const std::vector<std::string>& items, std::string_view one,
                         std::string_view many, std::size_t named) {
-  std::string line = std::to_string(items.size()) + " " +
-                     std::string(items.size() == 1 ? one : many) + ": ";
+  std::string line =
+      std::to_string(items.size()) + " " + std::string(items.size() == 1 ? one : many) + ": ";
   const std::size_t shown = std::min(named, items.size());
   for (std::size_t i = 0; i < shown; ++i) {
     if (i > 0) line += ", ";

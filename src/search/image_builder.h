@@ -18,10 +18,10 @@ namespace kavo::search {
 
 enum class ImageBuildOutcome {
   kDone,
-  kStopped,    // the progress asked to stop
-  kNotReady,   // the drive is not ready (message shown)
-  kCancelled,  // no label was given for a drive that is not fixed
-  kFailed,     // the place names no drive, or the files could not be written
+  kStopped,      // the progress asked to stop
+  kNotReady,     // the drive is not ready (message shown)
+  kCancelled,    // no label was given for a drive that is not fixed
+  kFailed,       // the place names no drive, or the files could not be written
   kNoSuchPlace,  // the place does not exist on its drive (error says so)
 };
 

@@ -18,13 +18,14 @@ namespace rl = record_layout;
 
 constexpr std::string_view kDamagedBefore = "The disk image of ";
 constexpr std::string_view kDamagedAfter = " is damaged. Refresh it to search it again.";
-// What a date column can hold: "YYYY-MM-DD HH:MM:SS" or blanks.
-constexpr std::string_view kDateChars = "0123456789-: ";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+  for (const char c : text) {
+    if (c != ' ') return false;
+  }
+  return true;
 }
 
 // A size from the first column, then blanks, then a date or blanks. A size of more than 11
@@ -36,17 +37,19 @@ bool SizeAndDateFit(std::string_view info) {
   if (digits < il::kDateColumn && !IsBlank(info.substr(digits, il::kDateColumn - digits))) {
     return false;
   }
-  const std::size_t dateFrom = std::max(digits, il::kDateColumn);
-  const std::string_view date = info.substr(dateFrom, il::kKindColumn - dateFrom);
-  return date.find_first_not_of(kDateChars) == std::string_view::npos;
+  for (std::size_t i = std::max(digits, il::kDateColumn); i < il::kKindColumn; ++i) {
+    const char c = info[i];
+    if (!IsDigit(c) && c != '-' && c != ':' && c != ' ') return false;
+  }
+  return true;
 }
 
-// The name column holds the name's first bytes, blank-filled. Names stored in another
-// encoding by older writers are compared up to their first byte outside ASCII.
+// The name column holds the name's first bytes, blank-filled (cut at a whole character).
+// Bytes are compared up to the first one outside ASCII: there the cut may fall, and names
+// stored in another encoding by older writers differ.
 bool NameColumnFits(std::string_view column, std::string_view name) {
-  const std::string_view cut = il::CutToBytes(name, il::kNameBytes);
   for (std::size_t i = 0; i < column.size(); ++i) {
-    const char expected = i < cut.size() ? cut[i] : ' ';
+    const char expected = i < name.size() ? name[i] : ' ';
     if ((expected & 0x80) != 0 || (column[i] & 0x80) != 0) return true;
     if (column[i] != expected) return false;
   }
@@ -114,7 +117,8 @@ bool FoundAnswerFits(const ImageFiles& image, const FindResult& found) {
 
 std::string DamagedImageText(std::string_view imageName) {
   const std::size_t cut = imageName.rfind(rl::kFolderSeparator);
-  const std::string_view name = cut == std::string_view::npos ? imageName : imageName.substr(cut + 1);
+  const std::string_view name =
+      cut == std::string_view::npos ? imageName : imageName.substr(cut + 1);
   return std::string(kDamagedBefore) + std::string(name) + ":" + std::string(kDamagedAfter);
 }
 

@@ -91,7 +91,7 @@ struct Scan {
   const FindOptions& options;
   const Progress* progress;
   std::vector<ImageMatch>& matches;
-  std::string folded;  // scratch for folding names
+  std::string folded;           // scratch for folding names
   std::uint64_t infoLines = 0;  // the prefixes of a whole pass, added up
 };
 

@@ -28,9 +28,9 @@ struct ImageCounters {
 std::string ListedText(const ImageCounters& counters);
 
 // How the walk reads a folder (platform::ListFolder; tests put failures in).
-using FolderLister = std::function<platform::ListResult(
-    std::string_view, std::vector<platform::FolderEntry>&, std::chrono::milliseconds,
-    std::error_code&)>;
+using FolderLister =
+    std::function<platform::ListResult(std::string_view, std::vector<platform::FolderEntry>&,
+                                       std::chrono::milliseconds, std::error_code&)>;
 
 class ImageWalk {
  public:

@@ -156,9 +156,7 @@ class ImageLister {
                            const Found& root);
   std::vector<PlaceRow> ArchiveDirectories(std::string_view prefix) const;
   PlaceListing NotFound() const { return Failure(ListStatus::kNotFound, "no " + place_.path); }
-  PlaceListing Damaged() const {
-    return Failure(ListStatus::kDamaged, DamagedImageText(setName_));
-  }
+  PlaceListing Damaged() const { return Failure(ListStatus::kDamaged, DamagedImageText(setName_)); }
 
   const Place& place_;
   std::string setName_;

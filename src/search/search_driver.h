@@ -52,12 +52,12 @@ struct SearchRequest {
 
 enum class SearchStatus {
   kDone,
-  kStopped,   // the progress asked to stop; the rows delivered so far stand
-  kTooVague,  // a typed text with a pattern of fewer than 2 characters besides "*"
-  kNoImages,  // an instant search, but no local disk has an image yet: nothing searched
-  kNoText,    // the text is empty
+  kStopped,      // the progress asked to stop; the rows delivered so far stand
+  kTooVague,     // a typed text with a pattern of fewer than 2 characters besides "*"
+  kNoImages,     // an instant search, but no local disk has an image yet: nothing searched
+  kNoText,       // the text is empty
   kNoSuchPlace,  // the place searched does not exist (error says which)
-  kDamaged,  // an image searched is damaged: its rows are left out, error says which
+  kDamaged,      // an image searched is damaged: its rows are left out, error says which
 };
 
 struct SearchOutcome {

@@ -95,8 +95,7 @@ class DamagedImageResultTest : public testing::Test {
     WriteFile(fs::path(d_.Path()) / "notes" / "report.txt", "abc");
     WriteFile(fs::path(e_.Path()) / "report-e.txt", "e");
     for (const char* drive : {"D:\\", "E:\\"}) {
-      EXPECT_EQ(BuildImage(zio_, context_, drive, {}, progress_).outcome,
-                ImageBuildOutcome::kDone);
+      EXPECT_EQ(BuildImage(zio_, context_, drive, {}, progress_).outcome, ImageBuildOutcome::kDone);
     }
   }
 
