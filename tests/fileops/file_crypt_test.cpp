@@ -324,8 +324,8 @@ TEST_F(FileCryptTest, EncryptedFileOfEitherLayoutIsNotEncryptedAgain) {
   const std::string secret = Put("secret.txt", "content sealed once already");
   ASSERT_EQ(EncryptFileWith(secret, "pw", progress_, ec_), CryptResult::kDone);
   const std::string legacy = Put("old.txt", LegacyFile("an older encrypted file", "pw"));
-  for (const auto& [path, name] : {std::pair{secret, std::string("secret.txt")},
-                                   std::pair{legacy, std::string("old.txt")}}) {
+  for (const auto& [path, name] :
+       {std::pair{secret, std::string("secret.txt")}, std::pair{legacy, std::string("old.txt")}}) {
     SCOPED_TRACE(name);
     const std::string sealed = ReadHost(Host(name));
     ScriptedPrompter prompter;
