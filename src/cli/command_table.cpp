@@ -35,7 +35,7 @@ const CommandTable& Commands() {
 
 int UsageError(CommandContext& context, const CommandSpec& spec, std::string_view message) {
   context.prompter.EndStatusLine();
-  context.err << "kavo: " << message << "\n" << spec.usage;
+  context.err << "kavo: " << message << "; see 'kavo " << spec.word << " --help'\n";
   return kExitUsage;
 }
 
@@ -50,6 +50,10 @@ std::string ShownPath(const GlobalOptions& options, std::string_view logicalPath
     if (std::optional<std::string> host = platform::ToHostPath(logicalPath)) return *host;
   }
   return std::string(logicalPath);
+}
+
+CellKind ShownPathKind(const GlobalOptions& options) {
+  return options.hostPaths ? CellKind::kText : CellKind::kLogicalPath;
 }
 
 }  // namespace kavo::cli

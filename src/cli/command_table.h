@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/row_output.h"
 #include "cli/terminal_prompter.h"
 
 namespace kavo::cli {
@@ -58,7 +59,8 @@ class CommandTable {
 // Every command group of the tool, registered in one table (built once).
 const CommandTable& Commands();
 
-// Writes "kavo: MESSAGE" and the command's usage to standard error; returns kExitUsage.
+// Writes the one line "kavo: MESSAGE; see 'kavo WORD --help'" to standard error; returns
+// kExitUsage.
 int UsageError(CommandContext& context, const CommandSpec& spec, std::string_view message);
 // Writes "kavo: MESSAGE" to standard error; returns kExitFailed.
 int Fail(CommandContext& context, std::string_view message);
@@ -72,5 +74,7 @@ std::optional<std::string> SplitOptionAndWords(std::span<const std::string> args
 
 // A logical path as the person asked to see it (--host-paths).
 std::string ShownPath(const GlobalOptions& options, std::string_view logicalPath);
+// How a path from ShownPath is written in a row: a host path is text, "\" and all.
+CellKind ShownPathKind(const GlobalOptions& options);
 
 }  // namespace kavo::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_groups.h"
+#include "cli/row_output.h"
 #include "cli/stop_signal.h"
 #include "fileops/file_crypt.h"
 #include "fileops/folder_lock.h"
@@ -109,7 +110,10 @@ int RunCrypt(Verb verb, CommandContext& context, Prompter& prompter, const std::
   }
   if (progress.Yield()) return kExitStopped;
   if (!done) return Fail(context, "nothing was changed");
-  if (!moved.empty()) context.out << ShownPath(context.options, moved) << "\n";
+  if (!moved.empty()) {
+    context.out << EscapeCell(ShownPath(context.options, moved), ShownPathKind(context.options))
+                << "\n";
+  }
   return kExitOk;
 }
 

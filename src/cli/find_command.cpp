@@ -39,7 +39,7 @@ constexpr std::string_view kFindUsage =
     "  --no-wild      no \"*\" added around the terms\n"
     "  --no-smart-ext no splitting of runs of extensions (.mp3wma)\n"
     "  --min KB       only items larger than KB kilobytes (KB x 1024 bytes excluded)\n"
-    "  --max KB       only items smaller than KB kilobytes\n"
+    "  --max KB       only items smaller than KB kilobytes (KB at least 1)\n"
     "  --after DATE   only items changed after the start of DATE\n"
     "  --before DATE  only items changed before the end of DATE\n"
     "  --phrase TEXT  only files that contain TEXT (\";\" Or, \"+\" And, as the phrase box)\n"
@@ -111,9 +111,15 @@ constexpr FindOption kFindOptions[] = {
        return SizeValue(v, a.boxes.atLeast);
      }},
     {"--max", nullptr,
-     [](FindArgs& a, const std::string& v) {
+     [](FindArgs& a, const std::string& v) -> std::optional<std::string> {
        a.boxes.sizeOn = true;
-       return SizeValue(v, a.boxes.atMost);
+       if (auto error = SizeValue(v, a.boxes.atMost)) return error;
+       // The size box reads 0 as empty, which would quietly drop the limit.
+       if (search::SizeBoxNumber(v) == 0) {
+         return "--max 0 would find nothing: --max KB keeps items smaller than KB kilobytes "
+                "(leave --max out for no limit)";
+       }
+       return std::nullopt;
      }},
     {"--after", nullptr,
      [](FindArgs& a, const std::string& v) {
@@ -187,15 +193,13 @@ std::optional<std::string> SearchPlace(const std::string& text, std::string& err
   return place->path;
 }
 
-// Appends one cell; the escape is needed only for the rare name holding a line break or tab.
-// (A plain loop: find_first_of would call memchr once per byte of the cell.)
-void AppendCell(std::string& out, std::string_view cell) {
-  const bool plain = std::none_of(cell.begin(), cell.end(),
-                                  [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
-  if (plain) {
+// Appends one cell; the escape is needed only for the rare cell holding a control character
+// (or, in a text cell, a backslash).
+void AppendCell(std::string& out, std::string_view cell, CellKind kind = CellKind::kText) {
+  if (IsPlainCell(cell, kind)) {
     out.append(cell);
   } else {
-    out.append(EscapeCell(cell));
+    out.append(EscapeCell(cell, kind));
   }
 }
 
@@ -215,7 +219,8 @@ class TsvSink final : public search::SearchResultSink {
 
   void Deliver(std::vector<search::ResultRow> rows) override {
     for (const search::ResultRow& row : rows) {
-      AppendCell(buffer_, options_.hostPaths ? ShownPath(options_, row.path) : row.path);
+      AppendCell(buffer_, options_.hostPaths ? ShownPath(options_, row.path) : row.path,
+                 ShownPathKind(options_));
       buffer_.push_back('\t');
       AppendCell(buffer_, row.name);
       buffer_.push_back('\t');
@@ -257,7 +262,8 @@ class TableSink final : public search::SearchResultSink {
   }
 
   void Write(std::ostream& out) const {
-    WriteRows(out, false, {"Path", "Name", "Kind", "Size", "Date modified", "Zipped in"}, rows_);
+    WriteRows(out, false, {"Path", "Name", "Kind", "Size", "Date modified", "Zipped in"}, rows_,
+              {ShownPathKind(options_)});
   }
 
  private:

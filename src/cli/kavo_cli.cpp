@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_table.h"
 #include "cli/terminal_prompter.h"
@@ -65,33 +67,80 @@ const GlobalOptionSpec* FindGlobalOption(std::string_view name) {
   return nullptr;
 }
 
-// Parses the global options in front of the command word. Returns the index of the command
-// word (args.size() when there is none), or an error text in `error`.
-std::size_t ParseGlobalOptions(std::span<const std::string> args, GlobalOptions& options,
-                               std::string& error) {
-  std::size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("-"); ++i) {
-    const GlobalOptionSpec* spec = FindGlobalOption(args[i]);
-    if (!spec) {
-      error = "unknown option '" + args[i] + "'";
-      return i;
+// One global option at args[i] (its value, if any, at args[i + 1]); returns how many words it
+// took, or 0 when args[i] is no global option. An error text goes to `error`.
+std::size_t TakeGlobalOption(std::span<const std::string> args, std::size_t i,
+                             GlobalOptions& options, std::string& error) {
+  const GlobalOptionSpec* spec = FindGlobalOption(args[i]);
+  if (!spec) return 0;
+  std::string_view value;
+  if (!spec->argument.empty()) {
+    if (i + 1 >= args.size()) {
+      error = std::string(spec->name) + " needs " + std::string(spec->argument);
+      return 1;
     }
-    std::string_view value;
-    if (!spec->argument.empty()) {
-      if (i + 1 >= args.size()) {
-        error = std::string(spec->name) + " needs " + std::string(spec->argument);
-        return i;
-      }
-      value = args[++i];
-    }
-    error = spec->apply(options, value);
-    if (!error.empty()) return i;
+    value = args[i + 1];
   }
-  return i;
+  error = spec->apply(options, value);
+  return spec->argument.empty() ? 1 : 2;
 }
 
+struct SplitCommandLine {
+  std::optional<std::string> command;  // the command word
+  std::vector<std::string> commandArgs;
+};
+
+// Takes the global options out of the whole line: they may stand before or after the command
+// word and its arguments, but not after a "--", which hands every later word to the command.
+// Before the command word every "-" word must be a global option. "--help" after the command
+// word is the command's own.
+SplitCommandLine SplitGlobalOptions(std::span<const std::string> args, GlobalOptions& options,
+                                    std::string& error) {
+  SplitCommandLine line;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size() && error.empty();) {
+    const std::string& arg = args[i];
+    const bool commandHelp = line.command && arg == "--help";
+    if (!optionsEnded && !commandHelp) {
+      if (const std::size_t taken = TakeGlobalOption(args, i, options, error)) {
+        i += taken;
+        continue;
+      }
+    }
+    if (!line.command && arg.starts_with("-")) {
+      error = "unknown option '" + arg + "'";
+    } else if (!line.command) {
+      line.command = arg;
+    } else {
+      optionsEnded = optionsEnded || arg == "--";
+      line.commandArgs.push_back(arg);
+    }
+    ++i;
+  }
+  return line;
+}
+
+constexpr std::string_view kUsageNotes =
+    "\nGlobal options may also follow the command and its arguments, though not after \"--\".\n"
+    "\n"
+    "Rows are one line each. In names, values and host paths a backslash is shown as \\\\,\n"
+    "a TAB as \\t, a line feed as \\n, a CR as \\r and any other control character as\n"
+    "\\xHH (two hex digits). Logical paths (C:\\...) are shown as they are: there \"\\\"\n"
+    "only separates names, and a name holding a control character or \"\\\" shows the same\n"
+    "stand-in character as in the window.\n"
+    "\n"
+    "Environment:\n"
+    "  KAVO_HOME       the program folder, as --home\n"
+    "  KAVO_DRIVES     host folders as drives, \";\"-separated LETTER:=/host/folder items,\n"
+    "                  each optionally followed by :KIND (UN, RM, HD, ND, CD or RAM), e.g.\n"
+    "                  \"D:=/srv/data;E:=/media/stick:RM\". These letters are taken before the\n"
+    "                  mounts get theirs. An item not of this form is ignored with a warning.\n"
+    "\n"
+    "Run 'kavo COMMAND --help' for the usage of a command.\n"
+    "Exit status: 0 done, 1 refused or failed, 2 usage error, 130 stopped by Ctrl-C.\n";
+
 void WriteUsage(std::ostream& out) {
-  out << "usage: kavo [GLOBAL OPTIONS] COMMAND [ARGS]\n\nGlobal options:\n";
+  out << "usage: kavo [GLOBAL OPTIONS] COMMAND [ARGS] [GLOBAL OPTIONS]\n\nGlobal options:\n";
   for (const GlobalOptionSpec& spec : kGlobalOptions) {
     std::string left = std::string(spec.name);
     if (!spec.argument.empty()) left += " " + std::string(spec.argument);
@@ -103,8 +152,7 @@ void WriteUsage(std::ostream& out) {
     out << "  " << spec.word << std::string(spec.word.size() < 16 ? 16 - spec.word.size() : 1, ' ')
         << spec.summary << "\n";
   }
-  out << "\nRun 'kavo COMMAND --help' for the usage of a command.\n"
-         "Exit status: 0 done, 1 refused or failed, 2 usage error, 130 stopped by Ctrl-C.\n";
+  out << kUsageNotes;
 }
 
 // The command's own "--help", before a "--" that ends its options.
@@ -154,28 +202,26 @@ int RunKavo(std::span<const std::string> args, std::istream& in, std::ostream& o
             std::ostream& err) {
   GlobalOptions options;
   std::string error;
-  const std::size_t commandAt = ParseGlobalOptions(args, options, error);
+  const SplitCommandLine line = SplitGlobalOptions(args, options, error);
   if (!error.empty()) {
-    err << "kavo: " << error << "\nRun 'kavo --help' for usage.\n";
+    err << "kavo: " << error << "; see 'kavo --help'\n";
     return kExitUsage;
   }
   ApplyHome(options);
-  if (commandAt == args.size()) {
+  if (!line.command) {
     if (options.help) {
       WriteUsage(out);
       return kExitOk;
     }
-    err << "kavo: no command given\n";
-    WriteUsage(err);
+    err << "kavo: no command given; see 'kavo --help'\n";
     return kExitUsage;
   }
-  const CommandSpec* spec = Commands().Find(args[commandAt]);
+  const CommandSpec* spec = Commands().Find(*line.command);
   if (!spec) {
-    err << "kavo: unknown command '" << args[commandAt] << "'\nRun 'kavo --help' for the list of "
-        << "commands.\n";
+    err << "kavo: unknown command '" << *line.command << "'; see 'kavo --help'\n";
     return kExitUsage;
   }
-  return RunCommand(*spec, args.subspan(commandAt + 1), options, in, out, err);
+  return RunCommand(*spec, line.commandArgs, options, in, out, err);
 }
 
 }  // namespace kavo::cli

@@ -38,8 +38,9 @@ constexpr std::string_view kRecordUsage =
     "delete of a key that is not there is not an error.\n"
     "list prints the folder's entries, newest first, then its sub-folders: a sub-folder's\n"
     "name ends with \"\\\"; with --tsv its value is empty and there is no header.\n"
-    "In list, and in get with --tsv, CR, LF and TAB in a value are shown as \\r, \\n and \\t;\n"
-    "a backslash is shown as it is. Without --tsv, get prints the value's exact bytes.\n"
+    "In list, and in get with --tsv, a value is shown on one line: a backslash as \\\\, CR,\n"
+    "LF and TAB as \\r, \\n and \\t, other control characters as \\xHH. Without --tsv,\n"
+    "get prints the value's exact bytes.\n"
     "A VALUE may hold any text, line breaks included.\n";
 
 struct RecordArgs {
@@ -151,17 +152,19 @@ int RecordList(CommandContext& context, EzIO& store, const RecordArgs& args) {
   }
   const Selection selection = SelectExisting(store, args);
   if (selection == Selection::kMissing) return MissingSet(context, store, args);
-  FolderListing listing;
-  const int upperBound = selection == Selection::kReady ? store.ListAll(folder, listing) : 0;
+  std::vector<ListingRow> listed;
+  if (selection == Selection::kReady) listed = FolderRows(store, folder);
   std::vector<Row> rows;
-  for (const ListingRow& row : ListingRows(listing, upperBound)) {
+  for (const ListingRow& row : listed) {
     if (row.folder && !context.options.tsv) {
       rows.push_back({row.name + "\\", row.value});
     } else {
       rows.push_back({row.name, row.value});
     }
   }
-  WriteRows(context.out, context.options.tsv, {"Name", "Value"}, rows);
+  // A record name never holds "\" (it separates a key's folders): a folder's name keeps
+  // its single "\" mark, as a logical path keeps its separators.
+  WriteRows(context.out, context.options.tsv, {"Name", "Value"}, rows, {CellKind::kLogicalPath});
   return kExitOk;
 }
 

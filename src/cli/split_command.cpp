@@ -107,7 +107,8 @@ int ReportWrite(CommandContext& context, const fileops::SplitResult& result,
   const std::string shell = fileops::ShellFileName(plan.fileName);
   if (context.options.tsv) {
     WriteRows(context.out, true, {},
-              {{std::to_string(result.fragments), shownFolder, batch, shell}});
+              {{std::to_string(result.fragments), shownFolder, batch, shell}},
+              {CellKind::kText, ShownPathKind(context.options)});
   } else {
     context.out << result.fragments << " parts have been created in '" << shownFolder << "'\n"
                 << "To join the files again you must run the file '" << batch << "' or '" << shell

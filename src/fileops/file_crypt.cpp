@@ -210,6 +210,7 @@ CryptResult RewriteFile(std::string_view path, std::uint64_t readBytes, std::siz
 CryptResult EncryptFileWith(std::string_view path, std::string_view password, Progress& progress,
                             std::error_code& ec) {
   if (!SodiumReady()) return CryptResult::kFailed;
+  if (IsEncryptedFile(path)) return CryptResult::kRefused;
   const std::optional<std::uint64_t> size = platform::FileSize(path);
   if (!size) {
     ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -351,6 +352,11 @@ bool MayEncrypt(Prompter& prompter, std::string_view path, std::error_code& ec) 
   if (status->size < kMinCryptSize) {
     Warn(prompter,
          "Sorry but encryption is not possible for files containing less than 15 characters.");
+    return false;
+  }
+  // A second layer would make the file need two decryptions and look plain after the first.
+  if (IsEncryptedFile(path)) {
+    Warn(prompter, std::string(kAlreadyEncryptedText));
     return false;
   }
   return true;

@@ -24,6 +24,8 @@ inline constexpr std::uint64_t kMinCryptSize = 15;  // shorter files are refused
 inline constexpr std::size_t kLegacyTrailerSize = 31;
 inline constexpr std::size_t kLegacyBlockSize = 23;  // NUL + reversed password + NULs
 
+inline constexpr std::string_view kAlreadyEncryptedText = "This file is already encrypted.";
+
 enum class CryptLayout { kPlain, kLegacy, kSecret };
 
 // How a file is encrypted, judged from its trailer.
@@ -45,7 +47,7 @@ LegacyCryptKeys ReadLegacyCryptKeys(EzIO& settings);
 
 enum class CryptResult {
   kDone,
-  kRefused,        // a system file, a file too short, or not encrypted
+  kRefused,        // a system file, a file too short, encrypted already, or not encrypted
   kCancelled,      // the person cancelled a question
   kWrongPassword,  // the file is unchanged
   kDamaged,        // authentication failed after the first chunk, or a broken trailer
@@ -55,7 +57,8 @@ enum class CryptResult {
 };
 
 // Encrypts `path` with `password` (an empty password still derives a key, but anyone can
-// decrypt such a file). The result goes to a temp file beside it and is renamed over it.
+// decrypt such a file). A file that is encrypted already is refused. The result goes to a
+// temp file beside it and is renamed over it.
 CryptResult EncryptFileWith(std::string_view path, std::string_view password, Progress& progress,
                             std::error_code& ec);
 // Decrypts a file of either layout with `password`. A wrong password changes nothing.

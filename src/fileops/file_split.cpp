@@ -258,7 +258,7 @@ SplitOutcome PlanSplit(std::string_view source, std::int64_t fragmentSize, Promp
 
 bool ConfirmSplit(const SplitPlan& plan, Prompter& prompter) {
   const std::string text = std::to_string(plan.count) + " fragments of '" + plan.fileName +
-                           "' will be created in a seperate folder." + std::string(kCrLf) +
+                           "' will be created in a separate folder." + std::string(kCrLf) +
                            "Do you want to continue?";
   return prompter.Show(Message{text, {}, MsgIcon::kQuestion, MsgButtons::kYesNo}) ==
          MsgAnswer::kYes;

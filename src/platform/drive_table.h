@@ -21,8 +21,9 @@ class DriveTable {
   // /proc/self/mountinfo) take the next free letters from D:; `kavoDrives` (the value of
   // KAVO_DRIVES, "D:=/srv/data;E:=/tmp/stick:RM") adds or replaces entries.
   // The letters KAVO_DRIVES names are taken before the mounts get theirs, and a mount point
-  // that is already a drive's root gets no second letter; malformed items are ignored. Pure:
-  // reads no disk (the live table also drops bind mounts of single files).
+  // that is already a drive's root gets no second letter; malformed items are ignored (the
+  // live table warns about them, see KavoDrivesProblems). Pure: reads no disk (the live table
+  // also drops bind mounts of single files).
   static DriveTable Build(std::string_view mountInfo, std::string_view kavoDrives);
 
   const std::vector<DriveEntry>& Entries() const { return entries_; }  // sorted by letter
@@ -36,6 +37,11 @@ class DriveTable {
  private:
   std::vector<DriveEntry> entries_;
 };
+
+// The items of a KAVO_DRIVES value that the table ignores, each as "'ITEM': why". Blank items
+// are no problem. The process-wide table writes these to standard error once per process
+// (once per value of KAVO_DRIVES) when it is built.
+std::vector<std::string> KavoDrivesProblems(std::string_view kavoDrives);
 
 // The process-wide table, built on first use from this machine's mounts, the folders mounted
 // as drives (kept in the program folder) and KAVO_DRIVES.

@@ -20,7 +20,11 @@ namespace {
 
 constexpr std::string_view kMyComputer = "My Computer";
 
-Place ArchivesPlace(std::string_view rest) {
+Place ArchivesPlace(std::string_view text) {
+  // A search shows a directory inside an archive as "a.zip/dir/sub": there "/" separates as
+  // "\" does, and a logical name never holds a "/".
+  std::string rest(text);
+  std::replace(rest.begin(), rest.end(), '/', '\\');
   const std::vector<std::string_view> parts = NonEmptyParts(rest);
   Place place;
   place.path = std::string(il::kArchivesFolder);

@@ -57,6 +57,15 @@ TEST_F(CryptCommandTest, EncryptAndDecryptWithPasswordFromStdin) {
   EXPECT_EQ(ReadHost(Host("f.txt")), kContent);
 }
 
+TEST_F(CryptCommandTest, EncryptingAnEncryptedFileIsRefused) {
+  ASSERT_EQ(RunCli({"encrypt", "D:\\f.txt", "--password-stdin"}, "pw\n").code, 0);
+  const std::string sealed = ReadHost(Host("f.txt"));
+  const RunResult again = RunCli({"encrypt", "D:\\f.txt", "--password-stdin"}, "pw\n");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("This file is already encrypted."), std::string::npos) << again.err;
+  EXPECT_EQ(ReadHost(Host("f.txt")), sealed);
+}
+
 TEST_F(CryptCommandTest, EmptyPasswordNeedsYes) {
   const RunResult refused = RunCli({"encrypt", "D:\\f.txt", "--password-stdin"}, "\n");
   EXPECT_EQ(refused.code, 1);
@@ -105,7 +114,7 @@ class CryptUsageTest : public CryptCommandTest, public ::testing::WithParamInter
 TEST_P(CryptUsageTest, IsAUsageError) {
   const RunResult result = RunCli(GetParam().args);
   EXPECT_EQ(result.code, 2);
-  EXPECT_NE(result.err.find("usage: kavo"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.err.ends_with("--help'\n")) << result.err;
 }
 
 const UsageCase kUsageCases[] = {

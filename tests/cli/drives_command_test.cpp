@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -146,6 +147,36 @@ TEST_F(DrivesCommandTest, UsageAndArguments) {
   EXPECT_NE(extra.err.find("drives takes no arguments"), std::string::npos) << extra.err;
 
   EXPECT_NE(RunCli({"--help"}).out.find("\n  drives  "), std::string::npos);
+}
+
+// Standard error of the real tool run by the shell with KAVO_DRIVES = `kavoDrives`.
+std::string ErrOfTool(const std::string& kavoDrives, const std::string& home,
+                      const std::string& args) {
+  const std::string command = "KAVO_DRIVES='" + kavoDrives + "' KAVO_HOME='" + home + "' '" +
+                              KAVO_CLI_BINARY + "' " + args + " 2>&1 >/dev/null";
+  std::string err;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) err += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << command;
+  }
+  return err;
+}
+
+// A bad item is named once per run with why, though the tool reads the table many times.
+TEST(KavoDrivesWarningTest, EachBadItemIsNamedOnceOnStandardError) {
+  testing_support::TempHome home;
+  TempFolder folder;
+  const std::string value = "D=/tmp;1:=/tmp;D:=relative;E:=" + folder.Path() + ";F:=/x:FOO";
+  const std::string expected =
+      "KAVO_DRIVES: ignored 'D=/tmp': not of the form LETTER:=/host/folder\n"
+      "KAVO_DRIVES: ignored '1:=/tmp': '1' is not a drive letter (A to Z)\n"
+      "KAVO_DRIVES: ignored 'D:=relative': 'relative' is not an absolute host folder\n"
+      "KAVO_DRIVES: ignored 'F:=/x:FOO': 'FOO' is not a drive kind (UN, RM, HD, ND, CD or RAM)\n";
+  EXPECT_EQ(ErrOfTool(value, home.HostPath(), "drives"), expected);
+  EXPECT_EQ(ErrOfTool(value, home.HostPath(), "--tsv ls 'My Computer'"), expected);
+  EXPECT_EQ(ErrOfTool("E:=" + folder.Path() + ";", home.HostPath(), "drives"), "")
+      << "good and blank items are no problem";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::Lines;
 using testing_support::LocalHeadersZip;
 using testing_support::RunCli;
 using testing_support::RunResult;
@@ -192,8 +195,85 @@ TEST_F(FindCommandTest, RefusalsAndUsageErrors) {
     SCOPED_TRACE(testing::PrintToString(args));
     result = RunCli(args);
     EXPECT_EQ(result.code, 2);
-    EXPECT_NE(result.err.find("usage: kavo find TEXT"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.starts_with("kavo: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("; see 'kavo find --help'\n")) << result.err;
+    EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
     EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(FindCommandTest, MaxZeroIsRefusedNotTakenAsNoLimit) {
+  BuildImage();
+  for (const char* zero : {"0", "0,000"}) {
+    const RunResult result = RunCli({"--tsv", "find", "report", "--max", zero});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.out, "") << "no rows, not every row";
+    EXPECT_NE(result.err.find("--max 0 would find nothing"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(RunCli({"--tsv", "find", "report", "--max", "1"}).out, kReportRow)
+      << "the smallest limit still works";
+}
+
+// A file named "a", LF, "b" and one named "a", "\", "n", "b" must give two different rows of
+// one line each, however the rows are printed.
+TEST_F(FindCommandTest, NamesWithLineBreaksAndBackslashesGiveDistinctOneLineRows) {
+  WriteFile(Disk("odd/a\nb.txt"), "1");
+  WriteFile(Disk("odd/a\\nb.txt"), "2");
+  BuildImage();
+  const std::string odd = Disk("odd").string();
+  // Logical names keep the name mapping's stand-ins: U+F00A for LF, U+F05C for "\".
+  const std::set<std::string> logical = {
+      "D:\\odd\\a\xEF\x80\x8A"
+      "b.txt",
+      "D:\\odd\\a\xEF\x81\x9C"
+      "nb.txt"};
+  const std::set<std::string> host = {odd + "/a\\nb.txt", odd + "/a\\\\nb.txt"};
+  struct Case {
+    std::vector<std::string> args;
+    const std::set<std::string>& paths;
+  };
+  const Case cases[] = {
+      {{"--tsv", "--host-paths", "find", "txt", "--in", "D:\\odd"}, host},
+      {{"--tsv", "find", "txt", "--in", "D:\\odd"}, logical},
+      {{"find", "txt", "--in", "D:\\odd", "--full", "--tsv"}, logical},
+      {{"--host-paths", "find", "txt", "--in", "D:\\odd", "--full", "--tsv"}, host},
+      {{"--host-paths", "find", "txt", "--in", "D:\\odd"}, host},
+      {{"find", "txt", "--in", "D:\\odd", "--full"}, logical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult result = RunCli(c.args);
+    ASSERT_EQ(result.code, 0) << result.err;
+    const bool tsv = std::find(c.args.begin(), c.args.end(), "--tsv") != c.args.end();
+    std::vector<std::string> lines = Lines(result.out);
+    if (!tsv && !lines.empty()) lines.erase(lines.begin());  // the header
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    std::set<std::string> paths;
+    for (const std::string& line : lines) {
+      if (tsv) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+      }
+      paths.insert(line.substr(0, tsv ? line.find('\t') : line.find("  ")));
+    }
+    EXPECT_EQ(paths, c.paths);
+  }
+  const std::set<std::string> names = {
+      "a\xEF\x80\x8A"
+      "b.txt",
+      "a\xEF\x81\x9C"
+      "nb.txt"};
+  for (const bool tsv : {true, false}) {
+    SCOPED_TRACE(tsv ? "ls --tsv" : "ls");
+    const RunResult listed = RunCli(tsv ? std::vector<std::string>{"--tsv", "ls", "D:\\odd"}
+                                        : std::vector<std::string>{"ls", "D:\\odd"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    std::vector<std::string> lines = Lines(listed.out);
+    if (!tsv && !lines.empty()) lines.erase(lines.begin());
+    ASSERT_EQ(lines.size(), 2u) << listed.out;
+    std::set<std::string> shown;
+    for (const std::string& line : lines)
+      shown.insert(line.substr(0, line.find(tsv ? "\t" : "  ")));
+    EXPECT_EQ(shown, names);
   }
 }
 

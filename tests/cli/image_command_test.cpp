@@ -225,7 +225,7 @@ TEST_F(ImageCommandTest, UsageErrors) {
     SCOPED_TRACE(args.back());
     const RunResult result = RunCli(args);
     EXPECT_EQ(result.code, 2);
-    EXPECT_NE(result.err.find("usage: kavo image build PLACE [--label LABEL]"), std::string::npos);
+    EXPECT_TRUE(result.err.ends_with("; see 'kavo image --help'\n")) << result.err;
   }
   const RunResult help = RunCli({"image", "--help"});
   EXPECT_EQ(help.code, 0);

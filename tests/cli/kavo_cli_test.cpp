@@ -37,6 +37,10 @@ TEST(KavoHelpTest, ListsTheRegisteredCommands) {
   for (const char* option : {"--home DIR", "--tsv", "--yes", "--no", "--host-paths"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
+  for (const char* told : {"KAVO_DRIVES", "LETTER:=/host/folder", "a backslash is shown as \\\\",
+                           "\\xHH", "may also follow the command"}) {
+    EXPECT_NE(result.out.find(told), std::string::npos) << told;
+  }
 }
 
 TEST(KavoHelpTest, CommandHelpPrintsThatCommandsUsage) {
@@ -75,8 +79,8 @@ TEST_F(RecordCommandTest, ValuesWithBarsAndLineBreaks) {
   EXPECT_EQ(RunCli({"record", "get", "--set", "Notes", "memo"}).out, value + "\n")
       << "without --tsv the exact bytes";
   EXPECT_EQ(RunCli({"--tsv", "record", "get", "--set", "Notes", "memo"}).out,
-            "a|b\\r\\nc\\td\\e\\nf\\rg\n")
-      << "with --tsv one line: CR, LF and TAB escaped, backslash as it is";
+            "a|b\\r\\nc\\td\\\\e\\nf\\rg\n")
+      << "with --tsv one line: CR, LF, TAB and the backslash escaped";
 }
 
 TEST_F(RecordCommandTest, GetOfMissingKeyPrintsTheDefault) {
@@ -246,10 +250,80 @@ TEST_F(RecordCommandTest, Errors) {
   EXPECT_FALSE(HostFileExists(DefaultSetFile())) << "no refused command wrote anything";
 }
 
-TEST_F(RecordCommandTest, UsageErrorsShowTheCommandUsage) {
-  const RunResult result = RunCli({"record", "get"});
-  EXPECT_NE(result.err.find("usage: kavo record get [--set NAME] KEY [DEFAULT]"), std::string::npos)
-      << result.err;
+TEST_F(CliTest, UsageErrorsAreOneLineThatPointsToHelp) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"record", "get"}, "kavo: record get takes KEY [DEFAULT]; see 'kavo record --help'\n"},
+      {{"ls"}, "kavo: ls takes one PLACE; see 'kavo ls --help'\n"},
+      {{"find", "README", "--bogus"}, "kavo: unknown option '--bogus'; see 'kavo find --help'\n"},
+      {{"frobnicate"}, "kavo: unknown command 'frobnicate'; see 'kavo --help'\n"},
+      {{}, "kavo: no command given; see 'kavo --help'\n"},
+      {{"--tsv"}, "kavo: no command given; see 'kavo --help'\n"},
+      {{"--bogus", "record"}, "kavo: unknown option '--bogus'; see 'kavo --help'\n"},
+      {{"record", "list", "A", "--home"}, "kavo: --home needs DIR; see 'kavo --help'\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const RunResult result = RunCli(args);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// Global options may follow the command and its arguments; after "--" every word is the
+// command's.
+TEST_F(CliTest, GlobalOptionsStandAnywhereBeforeDoubleDash) {
+  ASSERT_EQ(RunCli({"record", "set", "--set", "S", "k", "a\tb"}).code, 0);
+  const std::vector<std::vector<std::string>> sameRuns = {
+      {"--tsv", "record", "get", "--set", "S", "k"},
+      {"record", "--tsv", "get", "--set", "S", "k"},
+      {"record", "get", "--set", "S", "k", "--tsv"},
+      {"record", "get", "--tsv", "--set", "S", "k", "--yes"},
+  };
+  for (const std::vector<std::string>& args : sameRuns) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const RunResult result = RunCli(args);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "a\\tb\n") << "--tsv escapes the TAB";
+  }
+
+  const std::string other = home_.HostPath() + "/other";
+  std::filesystem::create_directories(other);
+  ASSERT_EQ(RunCli({"record", "set", "--set", "S", "k", "v", "--home", other}).code, 0);
+  EXPECT_TRUE(HostFileExists("other/S.nvi")) << "--home after the words";
+
+  ASSERT_EQ(RunCli({"record", "set", "--set", "S", "--", "opt", "--tsv"}).code, 0);
+  EXPECT_EQ(RunCli({"record", "get", "--set", "S", "opt"}).out, "--tsv\n")
+      << "after \"--\" a global option's name is a plain word";
+  EXPECT_EQ(RunCli({"record", "get", "--set", "S", "k", "--yes", "--no"}).code, 2)
+      << "contradicting answers are still caught after the command";
+}
+
+// A folder's sub-folders show even when only folders deeper down hold records.
+TEST_F(RecordCommandTest, ListShowsSubFoldersThatHoldOnlyDeeperFolders) {
+  ASSERT_EQ(RunCli({"record", "set", "A\\B\\C\\key", "v"}).code, 0);
+  ASSERT_EQ(RunCli({"record", "set", "A\\b\\D\\key", "w"}).code, 0);  // the same B
+  ASSERT_EQ(RunCli({"record", "set", "A\\E\\F\\G\\key", "x"}).code, 0);
+  ASSERT_EQ(RunCli({"record", "set", "Top\\own", "1"}).code, 0);
+  ASSERT_EQ(RunCli({"record", "set", "Top\\Sub\\Deep\\k", "2"}).code, 0);
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"A", {"B\t", "E\t"}},  {"A\\", {"B\t", "E\t"}},      {"a\\b", {"C\t", "D\t"}},
+      {"A\\E", {"F\t"}},      {"A\\E\\F", {"G\t"}},         {"A\\E\\F\\G", {"key\tx"}},
+      {"", {"A\t", "Top\t"}}, {"Top", {"own\t1", "Sub\t"}}, {"Nothing", {}},
+  };
+  for (const auto& [folder, rows] : cases) {
+    SCOPED_TRACE(folder);
+    const RunResult result = RunCli({"--tsv", "record", "list", folder});
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::vector<std::string> lines = Lines(result.out);
+    const bool allFolders = std::all_of(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with('\t'); });
+    if (allFolders) std::sort(lines.begin(), lines.end());  // folders come in the file's order
+    EXPECT_EQ(lines, rows);
+  }
+  EXPECT_EQ(Lines(RunCli({"record", "list", "A"}).out),
+            (std::vector<std::string>{"Name  Value", "B\\", "E\\"}))
+      << "each sub-folder once, marked with its \"\\\"";
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ class LsCommandTest : public testing::Test {
     const fs::path d = drive_.Path();
     WriteFile(d / "a.txt", "abc");
     WriteFile(d / ".hidden", "h");
-    WriteFile(d / "Docs" / "a.zip", ZipBytes({{"r.txt", "root"}, {"sub/b.txt", "bbb"}}));
+    WriteFile(d / "Docs" / "a.zip",
+              ZipBytes({{"r.txt", "root"}, {"sub/b.txt", "bbb"}, {"sub/deeper/c.txt", "c"}}));
     WriteFile(d / "Docs" / "Notes.TXT", "notes");
     SetTreeTime(d, kTime);
     const RunResult built = RunCli({"image", "build", "D:"});
@@ -76,7 +77,8 @@ TEST_F(LsCommandTest, TsvRowsOfEachKindOfPlace) {
        "sub\tfolder\t\tFile Folder\t\n"
        "r.txt\tfile\t4\tTXT File\t" +
            kZipDate + "\n"},
-      {"Archives\\HD\\D:\\Docs\\a.zip\\sub", "b.txt\tfile\t3\tTXT File\t" + kZipDate + "\n"},
+      {"Archives\\HD\\D:\\Docs\\a.zip\\sub",
+       "deeper\tfolder\t\tFile Folder\t\nb.txt\tfile\t3\tTXT File\t" + kZipDate + "\n"},
   };
   for (const auto& [place, expected] : cases) {
     SCOPED_TRACE(place);
@@ -85,6 +87,26 @@ TEST_F(LsCommandTest, TsvRowsOfEachKindOfPlace) {
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err, "");
   }
+}
+
+// A search shows a directory inside an archive with "/" after the archive's name; that form
+// lists the same rows as the "\\" form, sub-folders included.
+TEST_F(LsCommandTest, ArchiveDirectoriesListAlikeInBothPathForms) {
+  const std::pair<std::string, std::string> forms[] = {
+      {"HD\\D:\\Docs\\a.zip/sub", "HD\\D:\\Docs\\a.zip\\sub"},
+      {"Archives\\HD\\D:\\Docs\\a.zip/sub/", "Archives\\HD\\D:\\Docs\\a.zip\\sub"},
+      {"HD\\D:\\Docs\\a.zip/sub/deeper", "HD\\D:\\Docs\\a.zip\\sub\\deeper"},
+  };
+  for (const auto& [slashes, backslashes] : forms) {
+    SCOPED_TRACE(slashes);
+    const RunResult bySlash = RunCli({"--tsv", "ls", slashes});
+    const RunResult byBackslash = RunCli({"--tsv", "ls", backslashes});
+    ASSERT_EQ(bySlash.code, 0) << bySlash.err;
+    ASSERT_EQ(byBackslash.code, 0) << byBackslash.err;
+    EXPECT_FALSE(bySlash.out.empty());
+    EXPECT_EQ(bySlash.out, byBackslash.out);
+  }
+  EXPECT_TRUE(RunCli({"--tsv", "ls", "HD\\D:\\Docs\\a.zip/sub"}).out.starts_with("deeper\tfolder"));
 }
 
 TEST_F(LsCommandTest, CollectionsAndMyComputer) {
@@ -137,9 +159,9 @@ TEST_F(LsCommandTest, ErrorsSayWhy) {
       {{"ls", "Archives\\HD\\D\\Docs\\a.zip\\nope"},
        1,
        "kavo: no such place: Archives\\HD\\D:\\Docs\\a.zip\\nope\n"},
-      {{"ls"}, 2, "kavo: ls takes one PLACE\nusage: kavo ls PLACE\n"},
-      {{"ls", "D:", "D:\\Docs"}, 2, "kavo: ls takes one PLACE\n"},
-      {{"ls", "--all", "D:"}, 2, "kavo: unknown option '--all'\n"},
+      {{"ls"}, 2, "kavo: ls takes one PLACE; see 'kavo ls --help'\n"},
+      {{"ls", "D:", "D:\\Docs"}, 2, "kavo: ls takes one PLACE; see 'kavo ls --help'\n"},
+      {{"ls", "--all", "D:"}, 2, "kavo: unknown option '--all'; see 'kavo ls --help'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

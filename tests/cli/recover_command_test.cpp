@@ -115,7 +115,9 @@ TEST_F(RecoverCommandTest, RefusalsNameWhatFailed) {
       {{"recover", "D:\\src.bin", Host("src.bin").string()},
        1,
        "kavo: the target is the source itself; choose another TARGET\n"},
-      {{"recover", "D:\\src.bin"}, 2, "kavo: recover takes SOURCE TARGET\nusage: kavo recover"},
+      {{"recover", "D:\\src.bin"},
+       2,
+       "kavo: recover takes SOURCE TARGET; see 'kavo recover --help'\n"},
       {{"recover", "D:\\src.bin", "D:\\x.bin", "--fast"}, 2, "kavo: unknown option '--fast'"},
   };
   for (const RefusalCase& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace kavo::cli {
@@ -9,28 +10,75 @@ namespace {
 
 struct EscapeCase {
   const char* in;
+  CellKind kind;
   const char* out;
   const char* why;
 };
+// U+F00A (a line feed's stand-in) is EF 80 8A, U+F009 (a tab's) EF 80 89.
 constexpr EscapeCase kEscapeCases[] = {
-    {"plain", "plain", "nothing to escape"},
-    {"a\r\nb", "a\\r\\nb", "a stored line break"},
-    {"a\tb", "a\\tb", "a tab would start a new column"},
-    {"\n", "\\n", "lone LF"},
-    {"C:\\dir\\x", "C:\\dir\\x", "backslashes stay"},
-    {"", "", "empty"},
+    {"plain", CellKind::kText, "plain", "nothing to escape"},
+    {"a\r\nb", CellKind::kText, "a\\r\\nb", "a stored line break"},
+    {"a\tb", CellKind::kText, "a\\tb", "a tab would start a new column"},
+    {"\n", CellKind::kText, "\\n", "lone LF"},
+    {"a\\nb", CellKind::kText, "a\\\\nb", "a backslash and an n are not a line feed"},
+    {"C:\\dir\\x", CellKind::kText, "C:\\\\dir\\\\x", "a backslash in text is doubled"},
+    {"\x01\x1b[0m\x7f", CellKind::kText, "\\x01\\x1B[0m\\x7F", "other control characters"},
+    {"r\xC3\xA9sum\xC3\xA9", CellKind::kText, "r\xC3\xA9sum\xC3\xA9", "non-ASCII stays"},
+    {"C:\\dir\\x", CellKind::kLogicalPath, "C:\\dir\\x", "separators of a logical path stay"},
+    {"D:\\a\nb\tc", CellKind::kLogicalPath,
+     "D:\\a\xEF\x80\x8A"
+     "b\xEF\x80\x89"
+     "c",
+     "control characters in a logical path become the name mapping's stand-ins"},
+    {"", CellKind::kText, "", "empty"},
 };
 
 TEST(EscapeCellTest, Table) {
   for (const EscapeCase& c : kEscapeCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(EscapeCell(c.in), c.out);
+    EXPECT_EQ(EscapeCell(c.in, c.kind), c.out);
+    EXPECT_EQ(IsPlainCell(c.in, c.kind), std::string_view(c.in) == c.out);
   }
 }
 
-std::string Write(bool tsv, const std::vector<Row>& rows) {
+// Reads a text cell back by the rule --help gives.
+std::string Unescape(std::string_view cell) {
+  std::string out;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] != '\\') {
+      out.push_back(cell[i]);
+      continue;
+    }
+    const char next = cell.at(++i);
+    if (next == 'x') {
+      out.push_back(static_cast<char>(std::stoi(std::string(cell.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next);
+    }
+  }
+  return out;
+}
+
+TEST(EscapeCellTest, TextCellsAreOneLineAndReadBackExactly) {
+  const std::string tricky[] = {"a\nb",   "a\\nb", "a\\\nb",    "\\\\",  "\\",
+                                "x\\x41", "x\x41", "\t\\t",     "end\\", "\r\n\\r\\n",
+                                "\x1f",   "\\x1f", "\x7f\\x7F", "p|q>r", ""};
+  std::set<std::string> seen;
+  for (const std::string& text : tricky) {
+    SCOPED_TRACE(text);
+    const std::string cell = EscapeCell(text);
+    for (const char ch : cell) {
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << cell;
+    }
+    EXPECT_EQ(Unescape(cell), text);
+    EXPECT_TRUE(seen.insert(cell).second) << "two texts, one cell: " << cell;
+  }
+}
+
+std::string Write(bool tsv, const std::vector<Row>& rows, const std::vector<CellKind>& kinds = {}) {
   std::ostringstream out;
-  WriteRows(out, tsv, {"Name", "Value"}, rows);
+  WriteRows(out, tsv, {"Name", "Value"}, rows, kinds);
   return out.str();
 }
 
@@ -43,14 +91,20 @@ TEST(WriteRowsTest, AlignsByCharactersNotBytes) {
 }
 
 TEST(WriteRowsTest, NoTrailingBlanksForEmptyLastCells) {
-  EXPECT_EQ(Write(false, {{"Sub\\", ""}, {"x", " padded "}}),
+  EXPECT_EQ(Write(false, {{"Sub\\", ""}, {"x", " padded "}}, {CellKind::kLogicalPath}),
             "Name  Value\n"
             "Sub\\\n"
             "x      padded \n");
 }
 
-TEST(WriteRowsTest, TsvHasNoHeaderAndEscapesCells) {
-  EXPECT_EQ(Write(true, {{"a", "1\t2"}, {"B", ""}}), "a\t1\\t2\nB\t\n");
+TEST(WriteRowsTest, EachColumnEscapedByItsKind) {
+  const std::vector<Row> rows = {{"D:\\a\\b", "1\t2\\3"}, {"B", ""}};
+  EXPECT_EQ(Write(true, rows, {CellKind::kLogicalPath}), "D:\\a\\b\t1\\t2\\\\3\nB\t\n");
+  EXPECT_EQ(Write(false, rows, {CellKind::kLogicalPath}),
+            "Name    Value\n"
+            "D:\\a\\b  1\\t2\\\\3\n"
+            "B\n");
+  EXPECT_EQ(Write(true, rows), "D:\\\\a\\\\b\t1\\t2\\\\3\nB\t\n") << "all text by default";
   EXPECT_EQ(Write(true, {}), "");
 }
 

@@ -48,7 +48,7 @@ TEST_F(SplitCommandTest, SplitsBesideTheFileAndSaysHowToJoin) {
             "3 parts have been created in 'D:\\a.bin - Split Files'\n"
             "To join the files again you must run the file 'Construct a.bin.bat' or "
             "'Construct a.bin.sh'\n");
-  EXPECT_NE(result.err.find("3 fragments of 'a.bin' will be created in a seperate folder."),
+  EXPECT_NE(result.err.find("3 fragments of 'a.bin' will be created in a separate folder."),
             std::string::npos)
       << result.err;
 
@@ -97,7 +97,10 @@ const FailCase kFailCases[] = {
     {"folder", {"split", "D:\\dir", "1"}, 1, {std::string(fileops::kCannotSplitFolder)}},
     {"missing file", {"split", "D:\\none.bin", "1"}, 1, {"kavo: no file 'D:\\none.bin'"}},
     {"no drive", {"split", "Q:\\a.bin", "1"}, 1, {"is on no drive"}},
-    {"zero KB", {"split", "D:\\a.bin", "0"}, 2, {"KB must be a number of at least 1", "usage:"}},
+    {"zero KB",
+     {"split", "D:\\a.bin", "0"},
+     2,
+     {"KB must be a number of at least 1", "; see 'kavo split --help'\n"}},
     {"KB not a number", {"split", "D:\\a.bin", "1k"}, 2, {"not '1k'"}},
     {"no KB", {"split", "D:\\a.bin"}, 2, {"split takes FILE and KB"}},
     {"unknown option", {"split", "D:\\a.bin", "1", "--size"}, 2, {"unknown option '--size'"}},

@@ -320,6 +320,26 @@ TEST_F(FileCryptTest, TooShortFileIsRefusedWithoutAQuestion) {
   EXPECT_EQ(ReadHost(Host("short.txt")), "fourteen bytes");
 }
 
+TEST_F(FileCryptTest, EncryptedFileOfEitherLayoutIsNotEncryptedAgain) {
+  const std::string secret = Put("secret.txt", "content sealed once already");
+  ASSERT_EQ(EncryptFileWith(secret, "pw", progress_, ec_), CryptResult::kDone);
+  const std::string legacy = Put("old.txt", LegacyFile("an older encrypted file", "pw"));
+  for (const auto& [path, name] :
+       {std::pair{secret, std::string("secret.txt")}, std::pair{legacy, std::string("old.txt")}}) {
+    SCOPED_TRACE(name);
+    const std::string sealed = ReadHost(Host(name));
+    ScriptedPrompter prompter;
+    EXPECT_EQ(EncryptFile(prompter, path, name, progress_), CryptResult::kRefused);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "This file is already encrypted.");
+    EXPECT_TRUE(prompter.asked.empty()) << "refused before any password question";
+    EXPECT_EQ(EncryptFileWith(path, "pw", progress_, ec_), CryptResult::kRefused);
+    EXPECT_EQ(ReadHost(Host(name)), sealed);
+  }
+  ASSERT_EQ(DecryptFileWith(secret, "pw", {}, progress_, ec_), CryptResult::kDone);
+  EXPECT_EQ(ReadHost(Host("secret.txt")), "content sealed once already") << "one layer only";
+}
+
 TEST_F(FileCryptTest, PasswordIsAskedTwiceSecretlyAndNeverShown) {
   const std::string path = Put("f.txt", "content to protect here");
   ScriptedPrompter prompter;

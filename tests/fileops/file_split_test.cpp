@@ -101,7 +101,7 @@ TEST_P(FileSplitLayoutTest, FragmentsHoldTheSlicesInOrder) {
   EXPECT_EQ(result.fragments, c.fragments.size());
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text, std::to_string(c.fragments.size()) +
-                                         " fragments of 'a.bin' will be created in a seperate "
+                                         " fragments of 'a.bin' will be created in a separate "
                                          "folder.\r\nDo you want to continue?");
   EXPECT_EQ(prompter_.shown[0].buttons, MsgButtons::kYesNo);
 

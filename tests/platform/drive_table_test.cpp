@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/posix/mount_info.h"
 
@@ -123,6 +125,26 @@ TEST(PlatformDriveTableTest, MalformedKavoDrivesItemsAreIgnored) {
     const std::map<char, std::string> expected = {{'C', "/"}, {'E', "/kept"}};
     EXPECT_EQ(RootsOf(DriveTable::Build("", value)), expected);
   }
+}
+
+TEST(PlatformDriveTableTest, KavoDrivesProblemsNameTheItemAndWhy) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"D=/x", "'D=/x': not of the form LETTER:=/host/folder"},
+      {"D:/x", "'D:/x': not of the form LETTER:=/host/folder"},
+      {"1:=/x", "'1:=/x': '1' is not a drive letter (A to Z)"},
+      {"DD:=/x", "'DD:=/x': not of the form LETTER:=/host/folder"},
+      {"D:=relative", "'D:=relative': 'relative' is not an absolute host folder"},
+      {"D:=", "'D:=': no host folder after 'D:='"},
+      {"D:=/x:ZZ", "'D:=/x:ZZ': 'ZZ' is not a drive kind (UN, RM, HD, ND, CD or RAM)"},
+      {"D:=/x:", "'D:=/x:': '' is not a drive kind (UN, RM, HD, ND, CD or RAM)"},
+  };
+  for (const auto& [item, problem] : kCases) {
+    SCOPED_TRACE(item);
+    const std::string value = std::string(item) + "; ;E:=/kept;";
+    EXPECT_EQ(KavoDrivesProblems(value), std::vector<std::string>{problem});
+  }
+  EXPECT_TRUE(KavoDrivesProblems("").empty());
+  EXPECT_TRUE(KavoDrivesProblems("D:=/a;e:=/b:rm;;F:=/c:RAM").empty());
 }
 
 TEST(PlatformDriveTableTest, KavoDrivesLaterItemReplacesEarlier) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -45,32 +46,79 @@ std::optional<char> TakeLetterPrefix(std::string_view& item) {
   return letter;
 }
 
-// "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it.
-std::optional<DriveEntry> ParseDriveItem(std::string_view item) {
-  const std::optional<char> letter = TakeLetterPrefix(item);
-  if (!letter) return std::nullopt;
+// Why an item has no "LETTER:=" in front.
+std::string LetterProblem(std::string_view item) {
+  item.remove_prefix(std::min(item.find_first_not_of(" \t"), item.size()));
+  if (item.size() >= 3 && item.substr(1, 2) == ":=") {
+    if (!posix::IsDriveLetter(item[0])) {
+      return "'" + std::string(1, item[0]) + "' is not a drive letter (A to Z)";
+    }
+    return "no host folder after '" + std::string(item.substr(0, 3)) + "'";
+  }
+  return "not of the form LETTER:=/host/folder";
+}
+
+// "D:=/srv/data" or "E:=/tmp/stick:RM". A ":" in the root needs a kind code after it. `why`
+// tells what is wrong with an item that is neither.
+std::optional<DriveEntry> ParseDriveItem(std::string_view item, std::string& why) {
+  std::string_view rest = item;
+  const std::optional<char> letter = TakeLetterPrefix(rest);
+  if (!letter) {
+    why = LetterProblem(item);
+    return std::nullopt;
+  }
   DriveEntry entry;
   entry.letter = *letter;
-  std::string_view root = item;
+  std::string_view root = rest;
   if (const std::size_t colon = root.rfind(':'); colon != std::string_view::npos) {
     const std::optional<std::string> kind = KindCode(root.substr(colon + 1));
-    if (!kind) return std::nullopt;
+    if (!kind) {
+      why = "'" + std::string(root.substr(colon + 1)) +
+            "' is not a drive kind (UN, RM, HD, ND, CD or RAM)";
+      return std::nullopt;
+    }
     entry.kindCode = *kind;
     root = root.substr(0, colon);
   }
-  if (!root.starts_with('/')) return std::nullopt;
+  if (!root.starts_with('/')) {
+    why = "'" + std::string(root) + "' is not an absolute host folder";
+    return std::nullopt;
+  }
   entry.hostRoot = posix::NormaliseHostPath(root);
   return entry;
 }
 
-std::vector<DriveEntry> ParseKavoDrives(std::string_view value) {
-  std::vector<DriveEntry> entries;
+// Calls onItem(item) for each ";"-separated item of a KAVO_DRIVES value that is not blank.
+template <typename OnItem>
+void ForEachKavoDrivesItem(std::string_view value, OnItem&& onItem) {
   while (!value.empty()) {
     const std::size_t end = value.find(';');
-    if (auto entry = ParseDriveItem(value.substr(0, end))) entries.push_back(std::move(*entry));
+    const std::string_view item = value.substr(0, end);
+    if (item.find_first_not_of(" \t") != std::string_view::npos) onItem(item);
     value.remove_prefix(end == std::string_view::npos ? value.size() : end + 1);
   }
+}
+
+std::vector<DriveEntry> ParseKavoDrives(std::string_view value) {
+  std::vector<DriveEntry> entries;
+  std::string why;
+  ForEachKavoDrivesItem(value, [&](std::string_view item) {
+    if (auto entry = ParseDriveItem(item, why)) entries.push_back(std::move(*entry));
+  });
   return entries;
+}
+
+// Each problem of a KAVO_DRIVES value goes to standard error once per process, however
+// often the table is built again from the same value.
+void WarnAboutKavoDrives(std::string_view value) {
+  static std::mutex mutex;
+  static std::string warnedValue;
+  std::lock_guard lock(mutex);
+  if (value == warnedValue) return;
+  warnedValue = value;
+  for (const std::string& problem : KavoDrivesProblems(value)) {
+    std::fprintf(stderr, "KAVO_DRIVES: ignored %s\n", problem.c_str());
+  }
 }
 
 std::optional<char> NextFreeLetter(const DriveTable& table) {
@@ -111,6 +159,7 @@ DriveTable BuildFromThisMachine() {
   // A missing or unreadable list only means that no folder is mounted as a drive.
   const std::string mounted = posix::ReadHostFile(posix::MountedDrivesHostPath(), ec);
   const char* kavoDrives = std::getenv("KAVO_DRIVES");
+  WarnAboutKavoDrives(kavoDrives ? kavoDrives : "");
   return posix::BuildDriveTable(mountInfo, kavoDrives ? kavoDrives : "", mounted,
                                 posix::IsHostFolder);
 }
@@ -128,6 +177,15 @@ LiveTables& Live() {
 }
 
 }  // namespace
+
+std::vector<std::string> KavoDrivesProblems(std::string_view kavoDrives) {
+  std::vector<std::string> problems;
+  std::string why;
+  ForEachKavoDrivesItem(kavoDrives, [&](std::string_view item) {
+    if (!ParseDriveItem(item, why)) problems.push_back("'" + std::string(item) + "': " + why);
+  });
+  return problems;
+}
 
 DriveTable posix::BuildDriveTable(std::string_view mountInfo, std::string_view kavoDrives,
                                   const std::function<bool(const std::string&)>& isFolder) {
