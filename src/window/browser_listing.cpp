@@ -346,6 +346,7 @@ bool BrowserWindow::OpenAccessoriesPlace(const std::string& path, const std::str
   const std::string mode = SameText(name, "My Memos") ? "O" : "";
   if (mode != BrowseMode()) ChangeBrowseMode(mode);
   Items()->Clear();
+  FitColumns();
   for (QLabel* panel : status_) panel->clear();
   address_->setEditText(Q(name));
   return true;

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -37,17 +36,6 @@ class AddressCombo : public QComboBox {
   std::function<void()> showPlaces;
   void showPopup() override {
     if (showPlaces) showPlaces();
-  }
-
- protected:
-  // The field has opened the typed place on Return already; the combo box would hand the
-  // key back to the field, which opened it a second time.
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      event->accept();
-      return;
-    }
-    QComboBox::keyPressEvent(event);
   }
 };
 

@@ -49,6 +49,13 @@ class IconCellDelegate : public QStyledItemDelegate {
     return cell_.isValid() ? cell_ : QStyledItemDelegate::sizeHint(option, index);
   }
 
+ protected:
+  // A name sits centred under its picture, whatever alignment the Details column has.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (cell_.isValid()) option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+  }
+
  private:
   QSize cell_;  // invalid in the List view: items take their own size
 };

@@ -218,9 +218,10 @@ void BrowserListingTest::PlaceThatCannotBeShownIsToldAndTheWindowStays() {
   const std::vector<std::string> back = window->Visited().Back();
   prompter_.shown.clear();
   QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
-  // Typed in the address bar and Enter pressed.
+  // Typed in the address bar and Enter pressed: the combo box has the focus and hands the
+  // key to its field.
   window->AddressBar()->setEditText(place);
-  QTest::keyClick(window->AddressBar()->lineEdit(), Qt::Key_Return);
+  QTest::keyClick(window->AddressBar(), Qt::Key_Return);
   if (window->Listing()) QVERIFY(finished.wait(10000));  // only images are looked into later
   QVERIFY(!window->Listing());
   std::string all;
