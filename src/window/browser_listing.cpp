@@ -317,6 +317,10 @@ void BrowserWindow::TellPlaceProblem(search::ListStatus status, const std::strin
 // back with the history as it was (My Computer when there was none, or it failed too).
 void BrowserWindow::ReturnFromFailedPlace(const ListingSummary& summary) {
   TellPlaceProblem(summary.status, summary.error, curPath_);
+  // The tree was made to show the place before it was known not to be there.
+  if (summary.status == search::ListStatus::kNotFound) {
+    folders_->RemoveNode(tree::KeyOf(tree::FixedPath(Q(curPath_))));
+  }
   const bool again = returning_;
   const std::string myComputer = values_.MyComputerName;
   if (again && SameText(curPath_, myComputer)) {

@@ -23,6 +23,8 @@
 #include "storage/ezio.h"
 #include "storage/utility_command.h"
 #include "support/scripted_prompter.h"
+#include "tree/folder_tree.h"
+#include "tree/tree_nodes.h"
 #include "window/browser_window.h"
 
 using kavo::platform::testing_env::ScopedDrives;
@@ -236,6 +238,9 @@ void BrowserListingTest::PlaceThatCannotBeShownIsToldAndTheWindowStays() {
   QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("D:\\docs"));
   QCOMPARE(Keys(*window), keys);
   QCOMPARE(window->Visited().Back(), back);
+  // Nor does the folder tree keep a node for it.
+  const QString missingKey = kavo::tree::KeyOf(kavo::tree::FixedPath(place));
+  QVERIFY2(window->Folders()->Node(missingKey) == nullptr, qPrintable(missingKey));
 }
 
 void BrowserListingTest::AccessoriesPlacesShowTheirNames_data() {
