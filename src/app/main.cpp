@@ -21,6 +21,7 @@
 #include "system/window_settings.h"
 #include "ui/dialog_prompter.h"
 #include "window/browser_window.h"
+#include "window/core/first_use.h"
 #include "window/screenshot.h"
 
 namespace {
@@ -91,17 +92,6 @@ bool BackgroundStart(std::string& startArg) {
 
 constexpr std::string_view kInstanceName = "kavolane";
 
-// Offers the intro once, on the first start of a settings store.
-void AskFirstUse(kavo::EzIO& settings, kavo::Prompter& prompter) {
-  if (!settings.GetValue("FirstUse06", "").empty()) return;
-  prompter.Show(
-      {"If this is the first time you are using this program then click 'Ok' for a "
-       "quick intro before proceeding.",
-       "Welcome to Kavolane", kavo::MsgIcon::kNone, kavo::MsgButtons::kOkCancel});
-  settings.Record("FirstUse06", "Done");
-  settings.SaveRecords();
-}
-
 // Start, then the window until it closes; the resume file goes with the session.
 int RunWindow(QApplication& app, int argc, char** argv) {
   kavo::startup::StartValues values = kavo::startup::ReadStartValues(CommandLine(argc, argv));
@@ -147,7 +137,7 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     window.show();
   }
   window.OpenFolder(kavo::startup::StartPlace(values.StartArg, window.Settings()));
-  if (!background) AskFirstUse(settings, window.Ask());
+  if (!background) kavo::window::AskFirstUse(settings, window.Ask());
   return app.exec();
 }
 

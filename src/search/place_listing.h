@@ -61,6 +61,7 @@ struct PlaceRow {
   std::uint32_t attributes = 0;       // real folders: the entry's attribute bits
   // Drives and images.
   std::optional<std::uint64_t> freeBytes;
+  std::uint32_t serial = 0;  // drives: the file system's serial; 0 when unknown
   std::string fileSystem;
   std::string lentTo;   // images
   std::string comment;  // images

@@ -73,6 +73,7 @@ PlaceRow DriveRow(const platform::DriveFacts& facts) {
     row.size = facts.totalBytes;
     row.freeBytes = facts.freeBytes;
     row.fileSystem = facts.fileSystem;
+    row.serial = facts.serial;
   }
   return row;
 }

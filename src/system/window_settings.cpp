@@ -96,6 +96,8 @@ WindowSettings ReadWindowSettings(EzIO& store, std::string_view myComputerName) 
       settings.*number.field = *value;
     }
   }
+  settings.placed = ParseNumber(store.GetValue("W", kMissing)).has_value() &&
+                    ParseNumber(store.GetValue("H", kMissing)).has_value();
   return settings;
 }
 

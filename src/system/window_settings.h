@@ -23,6 +23,7 @@ struct WindowSettings {
   int top = 600;                    // "T"
   int width = 8000;                 // "W"
   int height = 6000;                // "H"
+  bool placed = false;              // "W" and "H" were stored: the window was placed before
   bool hoverSelect = false;         // "mh": written only; always starts off
   bool hiddenFiles = true;          // "hf"
   bool autoSynch = true;            // "mx"

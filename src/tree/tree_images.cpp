@@ -1,22 +1,14 @@
 #include "tree/tree_images.h"
 
-#include <initializer_list>
-
 #include "platform/drive_facts.h"
 #include "window/item_icons.h"
 
 namespace kavo::tree {
 namespace {
 
-constexpr int kIconSize = 16;
+using window::ThemeIcon;
 
-QIcon ThemeIcon(std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    const QString themed = QString::fromLatin1(name);
-    if (QIcon::hasThemeIcon(themed)) return QIcon::fromTheme(themed);
-  }
-  return {};
-}
+constexpr int kIconSize = 16;
 
 QIcon KindIcon(const QString& code) {
   if (code == QLatin1String("RM")) return ThemeIcon({"drive-removable-media", "drive-harddisk"});

@@ -21,6 +21,8 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int kProblemMessageMs = 10000;
+
 bool SameText(std::string_view a, std::string_view b) { return text::Fold(a) == text::Fold(b); }
 
 // A folder inside an image whose path passes through a zip archive shows the zip's columns.
@@ -38,7 +40,8 @@ std::string BrowseModeFor(const search::Place& place) {
     case search::PlaceKind::kCollection:
       return "C";
     case search::PlaceKind::kImage:
-      return InsideZip(place) ? "A" : "C";
+      // A folder of an image is a folder as it was on the drive: the folder columns.
+      return InsideZip(place) ? "A" : "";
     case search::PlaceKind::kFolder:
       break;
   }
@@ -49,9 +52,21 @@ bool IsFileRow(const search::PlaceRow& row) {
   return row.kind == search::RowKind::kFile || row.kind == search::RowKind::kZip;
 }
 
+bool Failed(search::ListStatus status) {
+  return status != search::ListStatus::kListed && status != search::ListStatus::kStopped;
+}
+
+// A path that names nothing on its drive; other errors are for the listing to tell.
+bool Missing(const std::error_code& ec) {
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
 }  // namespace
 
 bool BrowserWindow::OpenFolder(const std::string& requested, OpenFlags flags) {
+  if (const std::optional<std::string> name = AccessoriesPlaceName(requested)) {
+    return OpenAccessoriesPlace(requested, *name, flags);
+  }
   ResolveContext context{curPath_, values_.DesktopName, values_.DocsName,
                          paths_.paths.size() > 1 ? paths_.paths[1] : std::string(),
                          paths_.paths.size() > 2 ? paths_.paths[2] : std::string()};
@@ -64,15 +79,27 @@ bool BrowserWindow::OpenFolder(const std::string& requested, OpenFlags flags) {
     return false;
   }
   // A file: its folder is listed and the file selected.
+  std::error_code statusError;
   if (!SameText(target, "Archives")) {
-    std::error_code ec;
-    const std::optional<platform::FileStatus> status = platform::Status(target, ec);
+    const std::optional<platform::FileStatus> status = platform::Status(target, statusError);
     if (flags.isFile || (status && !status->IsDirectory())) {
       showItem = target;
       target = ParentFolder(target);
     }
   }
   const std::optional<search::Place> place = search::ParsePlace(target);
+  // A place that is not there is said so at once; the window stays where it was.
+  if (!flags.noListing &&
+      (!place || (place->kind == search::PlaceKind::kFolder && Missing(statusError)))) {
+    TellPlaceProblem(search::ListStatus::kNotFound, {}, target);
+    if (curPath_.empty()) {
+      OpenFolder(values_.MyComputerName);
+    } else {
+      address_->setEditText(Q(curPath_));
+    }
+    return false;
+  }
+  if (!returning_ && !flags.noListing) placeBefore_ = {RelistTarget(), history_};
   const std::string listed = place ? place->path : ListedFolder(target);
 
   if (!flags.noListing) {
@@ -106,11 +133,7 @@ bool BrowserWindow::OpenFolder(const std::string& requested, OpenFlags flags) {
   if (place && place->kind != search::PlaceKind::kCollection && !refreshInPlace_) {
     folders_->AddTr(tree::FixedPath(Q(place->path)), 2);
   }
-  if (!place) {
-    // Still stops an older listing, so its rows cannot land under this address.
-    StartListing(search::Place{search::PlaceKind::kFolder, {}, {}, {}, {}}, resolved);
-    return false;
-  }
+  if (!place) return false;  // only without listing: the tree had nothing to show
   if (place->kind == search::PlaceKind::kFolder && paths_.paths.size() > 2 &&
       SameText(place->path, paths_.paths[2])) {
     ListDesktopPlaces();
@@ -168,6 +191,11 @@ void BrowserWindow::SyncTreeChildren() {
 }
 
 void BrowserWindow::OnListingFinished(const ListingSummary& summary) {
+  if (Failed(summary.status)) {
+    ReturnFromFailedPlace(summary);
+    return;
+  }
+  returning_ = false;
   AddFilteredFiles();
   SyncTreeChildren();
   if (CaptionField(1) == QLatin1String(kRetrievingFolderInfo)) SetCaptionField(1, {});
@@ -179,7 +207,7 @@ void BrowserWindow::OnListingFinished(const ListingSummary& summary) {
   } else {
     ShowTotals(summary);
   }
-  if (Items()->FolderSizes()) {
+  if (Items()->FolderSizes() && listedKind_ == search::PlaceKind::kFolder) {
     std::vector<std::string> folders;
     for (int row = 0; row < Items()->rowCount(); ++row) {
       if (Items()->Row(row).kind == search::RowKind::kFolder) {
@@ -212,8 +240,10 @@ void BrowserWindow::FitColumns() {
 }
 
 void BrowserWindow::ShowTotals(const ListingSummary& summary) {
-  if (listedKind_ != search::PlaceKind::kFolder) return;
+  const bool folder = listedKind_ == search::PlaceKind::kFolder;
+  if (!folder && listedKind_ != search::PlaceKind::kImage) return;
   status_[1]->setText(Q(FolderTotalsText(summary.files, filter_.Active(), summary.fileBytes)));
+  if (!folder) return;
   if (!summary.drive || !summary.drive->ready) return;
   const platform::DriveFacts& drive = *summary.drive;
   const std::string label{drive.letter, ':'};
@@ -221,21 +251,19 @@ void BrowserWindow::ShowTotals(const ListingSummary& summary) {
 }
 
 void BrowserWindow::ShowMyComputerTotals() {
-  std::string letters;
-  std::uint64_t freeBytes = 0;
-  std::uint64_t totalBytes = 0;
+  std::vector<FixedDrive> fixed;
   for (int row = 0; row < Items()->rowCount(); ++row) {
     const search::PlaceRow& drive = Items()->Row(row);
     if (drive.kind != search::RowKind::kDrive ||
         drive.type != search::DriveKindDescription(platform::DriveKind::kFixed)) {
       continue;
     }
-    if (!letters.empty()) letters += ';';
-    letters += drive.key.substr(0, 1);
-    freeBytes += drive.freeBytes.value_or(0);
-    totalBytes += drive.size.value_or(0);
+    fixed.push_back({drive.key.front(), drive.serial, drive.freeBytes.value_or(0),
+                     drive.size.value_or(0)});
   }
-  status_[2]->setText(Q(MyComputerTotalsText(letters, freeBytes, totalBytes)));
+  const FixedDriveTotals totals = SumFixedDrives(fixed);
+  status_[2]->setText(
+      Q(MyComputerTotalsText(totals.letters, totals.freeBytes, totals.totalBytes)));
 }
 
 void BrowserWindow::SetFilterText(const std::string& text) {
@@ -263,16 +291,82 @@ void BrowserWindow::MarkUnconfirmed() { Items()->MarkAllUnconfirmed(); }
 
 void BrowserWindow::RemoveUnconfirmed() { Items()->RemoveUnconfirmed(); }
 
+std::string BrowserWindow::RelistTarget() const {
+  if (selectionIsFile_) return selPath_;
+  return listingToken_.empty() ? curPath_ : listingToken_;
+}
+
 // The place shown now, listed again (after an option changed what it shows).
 void BrowserWindow::Relist() {
-  std::string path = listingToken_.empty() ? curPath_ : listingToken_;
-  if (selectionIsFile_) path = selPath_;
   Items()->Clear();
-  const std::string again = path;
+  const std::string again = RelistTarget();
   curPath_.clear();  // a fresh listing, not a refresh in place
   movingInHistory_ = true;
   OpenFolder(again);
   movingInHistory_ = false;
+}
+
+void BrowserWindow::TellPlaceProblem(search::ListStatus status, const std::string& error,
+                                     const std::string& place) {
+  const std::string text = PlaceProblemText(status, error, place);
+  statusBar()->showMessage(Q(text), kProblemMessageMs);
+  prompter_->Show({text, place, MsgIcon::kWarning, MsgButtons::kOk});
+}
+
+// The listing could not show its place: the person is told, and the place shown before comes
+// back with the history as it was (My Computer when there was none, or it failed too).
+void BrowserWindow::ReturnFromFailedPlace(const ListingSummary& summary) {
+  TellPlaceProblem(summary.status, summary.error, curPath_);
+  // The tree was made to show the place before it was known not to be there.
+  if (summary.status == search::ListStatus::kNotFound) {
+    folders_->RemoveNode(tree::KeyOf(tree::FixedPath(Q(curPath_))));
+  }
+  const bool again = returning_;
+  const std::string myComputer = values_.MyComputerName;
+  if (again && SameText(curPath_, myComputer)) {
+    returning_ = false;
+    emit ListingFinished();
+    return;
+  }
+  std::string back = again || placeBefore_.place.empty() ? myComputer : placeBefore_.place;
+  if (!again) history_ = placeBefore_.history;
+  curPath_.clear();  // listed afresh
+  returning_ = true;
+  movingInHistory_ = true;
+  OpenFolder(back);
+  movingInHistory_ = false;
+}
+
+// The memo list and the accessories lists are records of the settings store: they are named
+// in the address bar by their own names, never read as folders of a drive.
+bool BrowserWindow::OpenAccessoriesPlace(const std::string& path, const std::string& name,
+                                         OpenFlags flags) {
+  if (flags.noListing) return true;
+  loader_->Stop();
+  curPath_ = path;
+  selPath_ = path;
+  selectionIsFile_ = false;
+  listingToken_ = path;
+  const std::string mode = SameText(name, "My Memos") ? "O" : "";
+  if (mode != BrowseMode()) ChangeBrowseMode(mode);
+  Items()->Clear();
+  FitColumns();
+  for (QLabel* panel : status_) panel->clear();
+  address_->setEditText(Q(name));
+  return true;
+}
+
+// A file inside a disk image is a record of the drive, not a file on disk: it is selected and
+// the status bar says where it lives, instead of being opened as a folder.
+bool BrowserWindow::ShowFileInImage(const QString& key) {
+  if (listedKind_ != search::PlaceKind::kImage) return false;
+  const std::optional<int> row = Items()->RowOfKey(key);
+  if (!row || Items()->Row(*row).kind != search::RowKind::kFile) return false;
+  itemView_->SelectKey(key, true);
+  const std::string label = ImageDriveLabel(curPath_);
+  statusBar()->showMessage(Q(FileInImageText(Items()->Row(*row).name, label)),
+                           kProblemMessageMs);
+  return true;
 }
 
 }  // namespace kavo::window

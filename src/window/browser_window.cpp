@@ -23,6 +23,7 @@
 #include "tree/tray_icon.h"
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
+#include "window/item_icons.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -63,6 +64,8 @@ BrowserWindow::BrowserWindow(WindowStart start, QWidget* parent) : QMainWindow(p
 BrowserWindow::~BrowserWindow() = default;
 
 void BrowserWindow::Prepare(WindowStart start) {
+  // Before any control asks for an icon.
+  EnsureIconTheme();
   store_ = start.store;
   values_ = std::move(start.values);
   if (values_.MyComputerName.empty()) values_.MyComputerName = std::string(startup::kMyComputer);
@@ -74,7 +77,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   caption_[0] = QStringLiteral("Kavo Browser");
   UpdateCaption();
   setMinimumSize(TwipsToPixels(kMinimumWindowWidth), TwipsToPixels(kMinimumWindowHeight));
-  resize(TwipsToPixels(kDefaultWindowWidth), TwipsToPixels(kDefaultWindowHeight));
+  PlaceCentred();
 
   toolbar_ = addToolBar(tr("Toolbar"));
   toolbar_->setObjectName("toolbarStrip");
@@ -159,16 +162,34 @@ void BrowserWindow::ApplySettings() {
 
 void BrowserWindow::ApplyPlacement() {
   const startup::WindowSettings& s = settings_;
+  if (!s.placed) {
+    PlaceCentred();
+    return;
+  }
   if (s.width + s.height > 0) {
     setGeometry(TwipsToPixels(s.left), TwipsToPixels(s.top), TwipsToPixels(s.width),
                 TwipsToPixels(s.height));
     return;
   }
-  // No stored size: inset from the screen's corner.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1280, 800);
+  // A stored size of 0 x 0: inset from the screen's corner.
+  const QRect area = ScreenArea();
   const int inset = TwipsToPixels(kUnsizedWindowInset);
-  setGeometry(inset, inset, area.width() - 2 * inset, area.height() - 2 * inset);
+  setGeometry(area.x() + inset, area.y() + inset, area.width() - 2 * inset,
+              area.height() - 2 * inset);
+}
+
+// The first window on a screen: a good share of it, in the middle.
+void BrowserWindow::PlaceCentred() {
+  const QRect area = ScreenArea();
+  const QSize size = (area.size() * kDefaultWindowPercent / 100).expandedTo(minimumSize());
+  QRect placed(QPoint(), size);
+  placed.moveCenter(area.center());
+  setGeometry(placed);
+}
+
+QRect BrowserWindow::ScreenArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
 }
 
 void BrowserWindow::CollectSettings() {
@@ -218,7 +239,7 @@ void BrowserWindow::closeEvent(QCloseEvent* event) {
 void BrowserWindow::Shutdown() {
   if (shuttingDown_) return;
   shuttingDown_ = true;
-  loader_->Start(search::Place{search::PlaceKind::kFolder, {}, {}, {}, {}}, {});  // stops a scan
+  loader_->Stop();
   // The present columns are kept for the next time this kind of place is shown.
   ChangeBrowseMode("X");
   SaveSettings();
@@ -316,6 +337,7 @@ QWidget* BrowserWindow::MakeItemList() {
   itemView_->setObjectName("itemList");
   connect(itemView_, &ItemView::Activated, this, [this](const QString& key) {
     active_ = ActiveControl::kItemList;
+    if (ShowFileInImage(key)) return;
     OpenFolder(key.toStdString());
   });
   return itemView_;

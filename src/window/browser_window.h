@@ -112,8 +112,9 @@ class BrowserWindow : public QMainWindow {
   // Computer, the desktop and documents places, "Archives" and what lies inside it. A place's
   // display name as the places list shows it opens that place. The rows arrive from a worker;
   // ListingFinished says when they are all there. A newer call overtakes a listing still
-  // running. False when `path` names no place (the list is then empty and ListingFinished
-  // follows at once).
+  // running. A place that cannot be shown (missing, unreadable, a damaged image) is told to
+  // the person and the place shown before stays or comes back; false when that is known at
+  // once (no ListingFinished follows then).
   bool OpenFolder(const std::string& path, OpenFlags flags = {});
   bool Listing() const { return loader_->Busy(); }
   const std::string& CurPath() const { return curPath_; }
@@ -190,6 +191,8 @@ class BrowserWindow : public QMainWindow {
   void Prepare(WindowStart start);
   void ApplySettings();
   void ApplyPlacement();
+  void PlaceCentred();
+  static QRect ScreenArea();
   void CollectSettings();
   QWidget* MakeAddressStrip();
   QWidget* MakeBody();
@@ -214,6 +217,12 @@ class BrowserWindow : public QMainWindow {
   void ShowTotals(const ListingSummary& summary);
   void ShowMyComputerTotals();
   void Relist();
+  std::string RelistTarget() const;  // the place shown now, as OpenFolder takes it
+  void TellPlaceProblem(search::ListStatus status, const std::string& error,
+                        const std::string& place);
+  void ReturnFromFailedPlace(const ListingSummary& summary);
+  bool OpenAccessoriesPlace(const std::string& path, const std::string& name, OpenFlags flags);
+  bool ShowFileInImage(const QString& key);
   void UpdateCaption();
   void HideToTray();
   void ShowFromTray();
@@ -258,6 +267,13 @@ class BrowserWindow : public QMainWindow {
   RunTable runTable_;
   History history_;
   bool movingInHistory_ = false;  // a back/forward move opens its target without a new entry
+  // What was shown before the present listing began, to come back to when it fails.
+  struct PlaceBefore {
+    std::string place;
+    History history;
+  };
+  PlaceBefore placeBefore_;
+  bool returning_ = false;  // listing the place shown before a failed one
   std::string selPath_;
   bool selectionIsFile_ = false;
   ActiveControl active_ = ActiveControl::kFolderTree;

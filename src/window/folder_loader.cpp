@@ -47,6 +47,13 @@ void FolderLoader::Start(search::Place place, search::PlaceListOptions options) 
   workers_.push_back({std::move(done), std::move(thread)});
 }
 
+void FolderLoader::Stop() {
+  if (!workers_.empty()) workers_.back().thread.request_stop();
+  ++serial_;  // what the stopped listing hands over still is dropped by its number
+  busy_ = false;
+  DropFinishedWorkers();
+}
+
 void FolderLoader::DropFinishedWorkers() {
   std::erase_if(workers_, [](const Worker& worker) { return worker.done->load(); });
 }
@@ -59,7 +66,7 @@ void FolderLoader::Run(std::stop_token stop, std::uint64_t serial, const search:
     Count(batch, summary);
     if (!stop.stop_requested()) Hand({serial, std::move(batch), std::nullopt});
   };
-  summary.status = search::ListPlaceInto(place, options, prompter, stop, sink);
+  summary.status = search::ListPlaceInto(place, options, prompter, stop, sink, &summary.error);
   // Overtaken: the newer listing owns the list and sends the only Finished.
   if (stop.stop_requested()) return;
   // After the rows, not before: a slow drive must not hold back the first screenful.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@ struct ListingSummary {
   std::uint64_t fileBytes = 0;  // their total size
   // Real folders: the facts of their drive, read on the worker since a drive may be slow.
   std::optional<platform::DriveFacts> drive;
+  std::string error;  // what went wrong when the status is not kListed
 };
 
 class FolderLoader : public QObject {
@@ -42,6 +44,8 @@ class FolderLoader : public QObject {
 
   // Stops the running listing and starts one of `place`.
   void Start(search::Place place, search::PlaceListOptions options);
+  // Stops the running listing; nothing of it arrives any more, not even Finished.
+  void Stop();
   bool Busy() const { return busy_; }
 
  signals:

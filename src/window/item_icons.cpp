@@ -1,8 +1,10 @@
 #include "window/item_icons.h"
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QStandardPaths>
+#include <array>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -10,7 +12,11 @@
 namespace kavo::window {
 namespace {
 
-constexpr char kFallbackTheme[] = "Adwaita";
+// Full themes, most wanted first. "hicolor", which a desktop without a theme of its own
+// reports, holds only what applications installed: no folders, no file types, no actions.
+constexpr std::array<const char*, 5> kFullThemes{"Adwaita", "breeze", "oxygen", "Tango", "gnome"};
+// An icon every full theme has; a theme without it shows blank items.
+constexpr char kProbeIcon[] = "folder";
 
 // The offscreen platform searches only the resources; the desktop's themes lie in the XDG
 // data folders.
@@ -27,12 +33,13 @@ void AddXdgIconPaths() {
   QIcon::setThemeSearchPaths(paths);
 }
 
-QIcon ThemeIcon(std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    const QString themed = QString::fromLatin1(name);
-    if (QIcon::hasThemeIcon(themed)) return QIcon::fromTheme(themed);
+bool ThemeInstalled(const QString& theme) {
+  for (const QString& folder : QIcon::themeSearchPaths()) {
+    if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
+      return true;
+    }
   }
-  return {};
+  return false;
 }
 
 QIcon DriveIcon(std::string_view type) {
@@ -44,10 +51,28 @@ QIcon DriveIcon(std::string_view type) {
 
 }  // namespace
 
-void EnsureIconTheme() {
-  if (!QIcon::themeName().isEmpty()) return;
+QIcon ThemeIcon(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const QString themed = QString::fromLatin1(name);
+    if (QIcon::hasThemeIcon(themed)) return QIcon::fromTheme(themed);
+  }
+  return {};
+}
+
+bool EnsureIconTheme() {
+  const QString probe = QString::fromLatin1(kProbeIcon);
+  if (QIcon::hasThemeIcon(probe)) return true;
   AddXdgIconPaths();
-  QIcon::setThemeName(QString::fromLatin1(kFallbackTheme));
+  for (const char* name : kFullThemes) {
+    const QString theme = QString::fromLatin1(name);
+    if (!ThemeInstalled(theme)) continue;
+    QIcon::setThemeName(theme);
+    if (!QIcon::hasThemeIcon(probe)) continue;
+    // Names the chosen theme lacks are looked up there too, not only in "hicolor".
+    QIcon::setFallbackThemeName(theme);
+    return true;
+  }
+  return false;
 }
 
 QString ExtensionKey(const QString& name) {

@@ -7,13 +7,19 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
+#include <initializer_list>
 
 #include "search/place_listing.h"
 
 namespace kavo::window {
 
-// Names a theme when the platform gave none, so icons also show offscreen.
-void EnsureIconTheme();
+// Makes sure the icon theme in use has icons for folders and files: when it has none (no
+// theme offscreen, "hicolor" on a desktop without a theme of its own) the first installed
+// full theme takes its place. False when no installed theme has them.
+bool EnsureIconTheme();
+
+// The icon of the first of `names` the theme has; a null icon when it has none of them.
+QIcon ThemeIcon(std::initializer_list<const char*> names);
 
 class ItemIcons {
  public:

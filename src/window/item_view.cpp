@@ -36,12 +36,39 @@ class GridLineDelegate : public QStyledItemDelegate {
   bool on_ = false;
 };
 
+// In the icon views every cell holds the picture and two lines of its name, whatever the name:
+// with uniform item sizes the first item's size would otherwise be every item's, and a short
+// first name would cut every longer one to a line.
+class IconCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void SetCell(QSize cell) { cell_ = cell; }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return cell_.isValid() ? cell_ : QStyledItemDelegate::sizeHint(option, index);
+  }
+
+ protected:
+  // A name sits centred under its picture, whatever alignment the Details column has.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (cell_.isValid()) option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+  }
+
+ private:
+  QSize cell_;  // invalid in the List view: items take their own size
+};
+
 namespace {
 
 constexpr int kLargeIconPixels = 48;
 constexpr int kSmallIconPixels = 16;
-constexpr int kIconGridWidth = 96;  // room for a large icon and two lines of its name
-constexpr int kIconGridHeight = 80;
+constexpr int kIconCellWidth = 96;  // the least; a wide font widens it
+constexpr int kIconLabelChars = 13;  // average characters on one line of a name
+constexpr int kIconLabelLines = 2;
+constexpr int kIconCellPadding = 8;  // the style's margins around picture and text
+constexpr int kIconCellGap = 6;
 constexpr int kListGridWidth = 200;  // List: a column of names; long ones are elided
 constexpr char16_t kSeparatorDot = u'\u00B7';
 
@@ -90,6 +117,8 @@ void ItemView::MakeIcons() {
   icons_->setSelectionModel(details_->selectionModel());
   delete own;
   icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  iconCells_ = new IconCellDelegate(icons_);
+  icons_->setItemDelegate(iconCells_);
   icons_->setWrapping(true);
   icons_->setUniformItemSizes(true);
   icons_->setResizeMode(QListView::Adjust);
@@ -110,9 +139,15 @@ void ItemView::SetView(int view) {
     icons_->setViewMode(QListView::IconMode);
     icons_->setFlow(QListView::LeftToRight);
     icons_->setIconSize(QSize(kLargeIconPixels, kLargeIconPixels));
-    icons_->setGridSize(QSize(kIconGridWidth, kIconGridHeight));
+    const QFontMetrics metrics = icons_->fontMetrics();
+    const QSize cell(std::max(kIconCellWidth, metrics.averageCharWidth() * kIconLabelChars),
+                     kLargeIconPixels + kIconLabelLines * metrics.lineSpacing() + kIconCellPadding);
+    iconCells_->SetCell(cell);
+    icons_->setGridSize(cell + QSize(kIconCellGap, kIconCellGap));
     icons_->setWordWrap(true);
+    icons_->setTextElideMode(Qt::ElideMiddle);
   } else {
+    iconCells_->SetCell({});
     icons_->setViewMode(QListView::ListMode);
     icons_->setFlow(QListView::TopToBottom);
     icons_->setIconSize(QSize(kSmallIconPixels, kSmallIconPixels));

@@ -19,6 +19,7 @@
 namespace kavo::window {
 
 class GridLineDelegate;
+class IconCellDelegate;
 
 enum ItemViewKind : int { kThumbnailsView = 0, kIconsView = 1, kListView = 2, kDetailsView = 3 };
 
@@ -77,6 +78,7 @@ class ItemView : public QWidget {
   QListView* icons_ = nullptr;
   QStackedLayout* stack_ = nullptr;
   GridLineDelegate* grid_ = nullptr;
+  IconCellDelegate* iconCells_ = nullptr;
   int view_ = kDetailsView;
   bool hoverSelect_ = false;
   std::string mode_;

@@ -12,9 +12,8 @@ inline constexpr int kTwipsPerPixel = 15;
 
 constexpr int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
 
-// Window placement when no stored placement exists (twips).
-inline constexpr int kDefaultWindowWidth = 8000;
-inline constexpr int kDefaultWindowHeight = 6000;
+// Window placement when none was stored: this share of the screen's free area, centred.
+inline constexpr int kDefaultWindowPercent = 75;
 // With a stored size of 0 x 0 the window keeps this far from every screen edge.
 inline constexpr int kUnsizedWindowInset = 1000;
 // Below this the frames, headers and strips start to overlap.

@@ -2,7 +2,10 @@
 // filter separator, refresh in place, hidden files, the four views, the desktop's places,
 // the resume file and the column layouts kept per browse mode.
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/window_wait.h"
 #include "platform/file_system.h"
@@ -19,6 +23,8 @@
 #include "storage/ezio.h"
 #include "storage/utility_command.h"
 #include "support/scripted_prompter.h"
+#include "tree/folder_tree.h"
+#include "tree/tree_nodes.h"
 #include "window/browser_window.h"
 
 using kavo::platform::testing_env::ScopedDrives;
@@ -57,6 +63,11 @@ class BrowserListingTest : public QObject {
   void cleanup();
   void FilePathListsItsFolderWithTheFileSelected();
   void ArchivesListsKindFoldersAndImages();
+  void ImageFolderShowsFolderColumnsAndItsFilesStayInTheImage();
+  void PlaceThatCannotBeShownIsToldAndTheWindowStays_data();
+  void PlaceThatCannotBeShownIsToldAndTheWindowStays();
+  void AccessoriesPlacesShowTheirNames_data();
+  void AccessoriesPlacesShowTheirNames();
   void FilterPutsMatchingFilesFirstBehindASeparator();
   void ReopeningTheFolderRefreshesInPlace();
   void HiddenFilesAreDimmedOrLeftOut();
@@ -79,6 +90,15 @@ class BrowserListingTest : public QObject {
     start.values.User = "tester";
     start.values.TmpPrefix = "D:\\tmp\\Q.";
     return std::make_unique<BrowserWindow>(std::move(start));
+  }
+
+  void BuildImageOfD() {
+    kavo::EzIO zio(prompter_, "tester");
+    kavo::UtilityContext context(prompter_);
+    kavo::Progress progress;
+    const kavo::search::ImageBuildResult built =
+        kavo::search::BuildImage(zio, context, "D:", {}, progress);
+    QVERIFY2(built.outcome == kavo::search::ImageBuildOutcome::kDone, built.error.c_str());
   }
 
   std::filesystem::path root_;
@@ -124,14 +144,7 @@ void BrowserListingTest::FilePathListsItsFolderWithTheFileSelected() {
 }
 
 void BrowserListingTest::ArchivesListsKindFoldersAndImages() {
-  {
-    kavo::EzIO zio(prompter_, "tester");
-    kavo::UtilityContext context(prompter_);
-    kavo::Progress progress;
-    const kavo::search::ImageBuildResult built =
-        kavo::search::BuildImage(zio, context, "D:", {}, progress);
-    QVERIFY2(built.outcome == kavo::search::ImageBuildOutcome::kDone, built.error.c_str());
-  }
+  BuildImageOfD();
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "Archives"));
   QCOMPARE(window->BrowseMode(), std::string("G"));
@@ -147,6 +160,108 @@ void BrowserListingTest::ArchivesListsKindFoldersAndImages() {
   QVERIFY(OpenAndWait(*window, "Archives\\HD\\D:"));
   QVERIFY2(Keys(*window).join('|').contains(QStringLiteral("docs")),
            qPrintable(Keys(*window).join('|')));
+}
+
+void BrowserListingTest::ImageFolderShowsFolderColumnsAndItsFilesStayInTheImage() {
+  BuildImageOfD();
+  auto window = MakeWindow();
+  const QString folder = QStringLiteral("Archives\\HD\\D:\\docs");
+  QVERIFY(OpenAndWait(*window, folder.toStdString()));
+  const QAbstractItemModel* model = window->Items();
+  QStringList headers;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    headers << model->headerData(column, Qt::Horizontal).toString();
+  }
+  QCOMPARE(headers, QStringList({"Name", "Size", "Type", "Date Modified"}));
+  const QStringList keys = Keys(*window);
+  const int sub = keys.indexOf(folder + QStringLiteral("\\sub"));
+  const int letter = keys.indexOf(folder + QStringLiteral("\\letter.txt"));
+  QVERIFY2(sub >= 0 && letter >= 0, qPrintable(keys.join('|')));
+  // Folders and files each look like what they are, with their type and date.
+  QCOMPARE(window->Items()->Item(sub).iconKey, QStringLiteral("fol"));
+  QCOMPARE(window->Items()->Item(letter).iconKey, QStringLiteral("txt"));
+  QCOMPARE(Text(*window, sub, 2), QStringLiteral("File Folder"));
+  QVERIFY(!Text(*window, letter, 2).isEmpty() && Text(*window, letter, 2) != "File Folder");
+  QVERIFY(!Text(*window, letter, 1).isEmpty());
+  QVERIFY(!Text(*window, letter, 3).isEmpty());
+  const QIcon folderIcon = model->data(model->index(sub, 0), Qt::DecorationRole).value<QIcon>();
+  const QIcon fileIcon = model->data(model->index(letter, 0), Qt::DecorationRole).value<QIcon>();
+  QVERIFY(folderIcon.pixmap(16).toImage() != fileIcon.pixmap(16).toImage());
+
+  // A file of the image is not a folder: it is selected, and the status bar says where it is.
+  emit window->ItemList()->Activated(keys[letter]);
+  QCOMPARE(window->CurPath(), folder.toStdString());
+  QCOMPARE(window->Items()->rowCount(), keys.size());
+  QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{keys[letter]});
+  QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("disk image of D:")),
+           qPrintable(window->statusBar()->currentMessage()));
+  // A folder of the image opens.
+  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
+  emit window->ItemList()->Activated(keys[sub]);
+  QVERIFY(finished.wait(10000));
+  QCOMPARE(window->CurPath(), (folder + QStringLiteral("\\sub")).toStdString());
+}
+
+void BrowserListingTest::PlaceThatCannotBeShownIsToldAndTheWindowStays_data() {
+  QTest::addColumn<QString>("place");
+  QTest::newRow("missing folder") << QStringLiteral("D:\\nope\\missing");
+  QTest::newRow("no such drive") << QStringLiteral("Q:\\nowhere");
+  QTest::newRow("missing folder of an image") << QStringLiteral("Archives\\HD\\D:\\nope");
+  QTest::newRow("missing image") << QStringLiteral("Archives\\HD\\Z:");
+}
+
+void BrowserListingTest::PlaceThatCannotBeShownIsToldAndTheWindowStays() {
+  QFETCH(QString, place);
+  BuildImageOfD();
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\home"));
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QStringList keys = Keys(*window);
+  const std::vector<std::string> back = window->Visited().Back();
+  prompter_.shown.clear();
+  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
+  // Typed in the address bar and Enter pressed: the combo box has the focus and hands the
+  // key to its field.
+  window->AddressBar()->setEditText(place);
+  QTest::keyClick(window->AddressBar(), Qt::Key_Return);
+  if (window->Listing()) QVERIFY(finished.wait(10000));  // only images are looked into later
+  QVERIFY(!window->Listing());
+  std::string all;
+  for (const kavo::Message& message : prompter_.shown) all += message.text + " | ";
+  QVERIFY2(prompter_.shown.size() == 1, all.c_str());
+  const std::string told = prompter_.shown.front().text;
+  QVERIFY2(told.find("Cannot find") != std::string::npos, told.c_str());
+  QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("Cannot find")),
+           qPrintable(window->statusBar()->currentMessage()));
+  // The place shown before is still there: its items, its address, its history.
+  QCOMPARE(window->CurPath(), std::string("D:\\docs"));
+  QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("D:\\docs"));
+  QCOMPARE(Keys(*window), keys);
+  QCOMPARE(window->Visited().Back(), back);
+  // Nor does the folder tree keep a node for it.
+  const QString missingKey = kavo::tree::KeyOf(kavo::tree::FixedPath(place));
+  QVERIFY2(window->Folders()->Node(missingKey) == nullptr, qPrintable(missingKey));
+}
+
+void BrowserListingTest::AccessoriesPlacesShowTheirNames_data() {
+  QTest::addColumn<QString>("place");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("memos") << QStringLiteral("accessories\\WL\\") << QStringLiteral("My Memos");
+  QTest::newRow("backups") << QStringLiteral("accessories\\My Backups")
+                           << QStringLiteral("My Backups");
+  QTest::newRow("picks") << QStringLiteral("accessories\\My Picks") << QStringLiteral("My Picks");
+}
+
+void BrowserListingTest::AccessoriesPlacesShowTheirNames() {
+  QFETCH(QString, place);
+  QFETCH(QString, shown);
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  window->OpenFolder(place.toStdString());
+  QCOMPARE(window->AddressBar()->currentText(), shown);
+  QVERIFY(!window->Listing());
+  QVERIFY(prompter_.shown.empty());  // nothing to complain about: it is a place of its own
+  QCOMPARE(window->CurPath(), place.toStdString());
 }
 
 void BrowserListingTest::FilterPutsMatchingFilesFirstBehindASeparator() {

@@ -28,6 +28,8 @@ class BrowserSettingsTest : public QObject {
   void MaximisedWindowKeepsStoredPlacement();
   void StoredOptionsDriveTheNewWindow();
   void NoStoredSizeInsetsFromTheScreen();
+  void FirstWindowTakesMostOfTheScreenCentred_data();
+  void FirstWindowTakesMostOfTheScreenCentred();
 
  private:
   std::string Stored(std::string_view key) {
@@ -114,9 +116,29 @@ void BrowserSettingsTest::NoStoredSizeInsetsFromTheScreen() {
   }
   EzIO store(prompter_, "tester");
   BrowserWindow window(&store);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const int inset = 1000 / kTwipsPerPixel;
   QCOMPARE(window.geometry(), screen.adjusted(inset, inset, -inset, -inset));
+}
+
+void BrowserSettingsTest::FirstWindowTakesMostOfTheScreenCentred_data() {
+  QTest::addColumn<bool>("withStore");
+  QTest::newRow("fresh settings store") << true;
+  QTest::newRow("no settings store") << false;
+}
+
+void BrowserSettingsTest::FirstWindowTakesMostOfTheScreenCentred() {
+  QFETCH(bool, withStore);
+  EzIO store(prompter_, "tester");
+  BrowserWindow window(withStore ? &store : nullptr);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect placed = window.geometry();
+  // Three quarters of each side, give or take the rounding.
+  QVERIFY2(qAbs(placed.width() - screen.width() * 3 / 4) <= 1, qPrintable(QString::number(placed.width())));
+  QVERIFY2(qAbs(placed.height() - screen.height() * 3 / 4) <= 1,
+           qPrintable(QString::number(placed.height())));
+  QVERIFY(qAbs(placed.center().x() - screen.center().x()) <= 1);
+  QVERIFY(qAbs(placed.center().y() - screen.center().y()) <= 1);
 }
 
 QTEST_MAIN(BrowserSettingsTest)

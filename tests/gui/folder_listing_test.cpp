@@ -15,6 +15,7 @@
 
 #include "gui/window_wait.h"
 #include "platform/platform_env.h"
+#include "support/scripted_prompter.h"
 #include "window/browser_window.h"
 #include "window/folder_list_model.h"
 
@@ -179,15 +180,20 @@ void FolderListingTest::MyComputerListsTheDriveTable() {
 }
 
 void FolderListingTest::UnknownPlaceListsNothing() {
-  BrowserWindow window;
+  kavo::testing_support::ScriptedPrompter prompter;
+  kavo::window::WindowStart start;
+  start.prompter = &prompter;
+  BrowserWindow window(std::move(start));
   QVERIFY(OpenAndWait(window, "D:\\"));
-  QVERIFY(window.Items()->rowCount() > 0);
+  const int rows = window.Items()->rowCount();
+  QVERIFY(rows > 0);
   QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
   QVERIFY(!window.OpenFolder("Q:\\nowhere"));  // no drive Q: in the table
-  QCOMPARE(window.Items()->rowCount(), 0);
-  QVERIFY(finished.wait(10000));
-  QCOMPARE(window.Items()->rowCount(), 0);
-  QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("Q:\\nowhere"));
+  // Said at once; the drive's root stays listed and addressed.
+  QCOMPARE(prompter.shown.size(), std::size_t{1});
+  QCOMPARE(window.Items()->rowCount(), rows);
+  QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\"));
+  QVERIFY(!finished.wait(200));
 }
 
 QTEST_MAIN(FolderListingTest)

@@ -17,6 +17,8 @@ constexpr std::string_view kArchives = "Archives";
 constexpr std::string_view kFavouriteMark = "/</";
 constexpr std::string_view kCollectionCategory = "ct";
 constexpr std::size_t kKindCodeChars = 2;  // "HD", "RM", ...
+constexpr std::string_view kMemoListName = "My Memos";
+constexpr std::string_view kAccessoriesName = "Accessories";
 
 std::string Field(std::string_view text, int part) { return io::VL(text, part, ">"); }
 
@@ -143,6 +145,24 @@ PlaceRequest ParsePlaceRequest(std::string_view path) {
   if (name.ends_with('\\')) name.remove_suffix(1);
   request.locked = EndsWithIgnoreCase(name, kLockSuffix);
   return request;
+}
+
+std::optional<std::string> AccessoriesPlaceName(std::string_view path) {
+  constexpr std::string_view kAccessories = "accessories";
+  constexpr std::string_view kMemoList = "WL";
+  const auto isMemoList = [&](std::string_view rest) {
+    while (rest.ends_with('\\')) rest.remove_suffix(1);
+    return text::EqualsIgnoreCase(rest, kMemoList);
+  };
+  if (isMemoList(path)) return std::string(kMemoListName);
+  if (!text::StartsWithIgnoreCase(path, kAccessories)) return std::nullopt;
+  std::string_view rest = path.substr(kAccessories.size());
+  if (!rest.empty() && rest.front() != '\\') return std::nullopt;  // "accessoriesX" is a name
+  while (rest.starts_with('\\')) rest.remove_prefix(1);
+  if (isMemoList(rest)) return std::string(kMemoListName);
+  while (rest.ends_with('\\')) rest.remove_suffix(1);
+  if (rest.empty()) return std::string(kAccessoriesName);
+  return std::string(rest);
 }
 
 std::string ListedFolder(std::string_view path) {

@@ -63,6 +63,11 @@ bool IsStoredSearch(std::string_view path);
 
 PlaceRequest ParsePlaceRequest(std::string_view path);
 
+// The name the address bar shows for a place of the accessories ("accessories\My Picks\Latest"
+// -> "My Picks\Latest") or the memo list ("WL", "accessories\WL\" -> "My Memos"); nothing for
+// any other path. These places are records of the settings store, not folders on a drive.
+std::optional<std::string> AccessoriesPlaceName(std::string_view path);
+
 // The folder a listing shows as current: a drive ("C:") gets its root separator.
 std::string ListedFolder(std::string_view path);
 

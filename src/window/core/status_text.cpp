@@ -1,6 +1,7 @@
 #include "window/core/status_text.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "storage/file_size_text.h"
 
@@ -55,6 +56,41 @@ std::string DriveTotalsText(std::string_view label, std::uint64_t freeBytes,
 std::string MyComputerTotalsText(std::string_view fixedLetters, std::uint64_t freeBytes,
                                  std::uint64_t totalBytes) {
   return FreeAndTotal(fixedLetters, freeBytes, totalBytes, "Total");
+}
+
+FixedDriveTotals SumFixedDrives(const std::vector<FixedDrive>& drives) {
+  FixedDriveTotals totals;
+  std::unordered_set<std::uint32_t> counted;
+  for (const FixedDrive& drive : drives) {
+    if (!totals.letters.empty()) totals.letters += ';';
+    totals.letters += drive.letter;
+    if (drive.serial != 0 && !counted.insert(drive.serial).second) continue;
+    totals.freeBytes += drive.freeBytes;
+    totals.totalBytes += drive.totalBytes;
+  }
+  return totals;
+}
+
+std::string PlaceProblemText(search::ListStatus status, std::string_view error,
+                             std::string_view place) {
+  const std::string quoted = "'" + std::string(place) + "'";
+  switch (status) {
+    case search::ListStatus::kNotFound:
+      return "Cannot find " + quoted + ". Check the spelling and try again.";
+    case search::ListStatus::kNotReady:
+      return quoted + " is not accessible: the drive is not ready.";
+    case search::ListStatus::kAccessDenied:
+      return quoted + " is not accessible: access is denied.";
+    default:
+      break;
+  }
+  if (!error.empty()) return std::string(error);
+  return quoted + " could not be listed.";
+}
+
+std::string FileInImageText(std::string_view name, std::string_view imageLabel) {
+  return "'" + std::string(name) + "' is recorded in the disk image of " +
+         std::string(imageLabel) + ". The file itself is on the drive; open it from there.";
 }
 
 std::string ImageDriveLabel(std::string_view archivesPath) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kavo::window {
@@ -155,6 +156,28 @@ TEST(ListedFolderTest, DrivesGetTheirRoot) {
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(ListedFolder(c.path), c.expected);
+  }
+}
+
+TEST(AccessoriesPlaceNameTest, NamesInsteadOfPaths) {
+  const ResolveCase cases[] = {
+      {"accessories\\My Backups", "My Backups"},
+      {"accessories\\My Picks\\", "My Picks"},
+      {"ACCESSORIES\\My Picks\\Latest", "My Picks\\Latest"},
+      {"accessories\\WL\\", "My Memos"},
+      {"accessories\\wl", "My Memos"},
+      {"WL", "My Memos"},
+      {"wl\\", "My Memos"},
+      {"accessories", "Accessories"},
+  };
+  for (const ResolveCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(AccessoriesPlaceName(c.path), std::optional<std::string>(c.expected));
+  }
+  // Real folders, even ones named like the places.
+  for (const char* path : {"C:\\accessories", "accessoriesX", "WL\\note", "D:\\WL", "My Memos"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(AccessoriesPlaceName(path), std::nullopt);
   }
 }
 
