@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kavo::ZipListing listing = kavo::ListZipEntries(source);
   CheckListing(listing, size);
   std::uint64_t entryCount = 0;
-  const kavo::ZipDirectory result =
-      kavo::ReadZipDirectory(source, {kCode, archiveLine}, entryCount);
+  const kavo::ZipDirectory result = kavo::ZipDirectoryOf(listing, {kCode, archiveLine}, entryCount);
   Check(entryCount == listing.entries.size());
   Check(result.error == listing.error && result.errorOffset == listing.errorOffset);
 

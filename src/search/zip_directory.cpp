@@ -7,9 +7,8 @@
 
 namespace kavo {
 
-ZipDirectory ReadZipDirectory(ByteSource& source, const ZipDirectoryRequest& request,
-                              std::uint64_t& entryCount, const Progress* progress) {
-  ZipListing listing = ListZipEntries(source, progress);
+ZipDirectory ZipDirectoryOf(ZipListing listing, const ZipDirectoryRequest& request,
+                            std::uint64_t& entryCount) {
   zip_lines::ArchiveLines lines(request.archiveCode, request.archiveInfoLine);
   for (ZipEntry& entry : listing.entries) {
     std::string info = zip_lines::EntryInfoLine(
@@ -24,6 +23,11 @@ ZipDirectory ReadZipDirectory(ByteSource& source, const ZipDirectoryRequest& req
   result.errorOffset = listing.errorOffset;
   result.stopped = listing.stopped;
   return result;
+}
+
+ZipDirectory ReadZipDirectory(ByteSource& source, const ZipDirectoryRequest& request,
+                              std::uint64_t& entryCount, const Progress* progress) {
+  return ZipDirectoryOf(ListZipEntries(source, progress), request, entryCount);
 }
 
 ZipDirectory ReadZipDirectory(std::string_view archivePath, const ZipDirectoryRequest& request,

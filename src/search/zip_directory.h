@@ -36,6 +36,11 @@ struct ZipDirectory {
   bool stopped = false;  // a stop was requested; the lines hold what was gathered
 };
 
+// The lines of an archive whose entries were listed. `entryCount` rises by one for every
+// entry.
+ZipDirectory ZipDirectoryOf(ZipListing listing, const ZipDirectoryRequest& request,
+                            std::uint64_t& entryCount);
+
 // Reads the archive in `source`. `entryCount` rises by one for every entry listed.
 ZipDirectory ReadZipDirectory(ByteSource& source, const ZipDirectoryRequest& request,
                               std::uint64_t& entryCount, const Progress* progress = nullptr);

@@ -119,7 +119,7 @@ class Lister {
   // From the central directory; false when no central header is where the end record says
   // the directory starts, so that the local headers have to be walked instead.
   bool ListDirectory(const zf::DirectoryPlace& place);
-  bool ListCentralEntry(const zf::CentralHeader& header, std::string name,
+  bool ListCentralEntry(const zf::CentralHeader& header, std::uint64_t headerAt, std::string name,
                         const zf::DirectoryPlace& place);
   std::error_code CheckLocalEntry(std::uint64_t at, std::uint64_t compressed,
                                   std::uint64_t& dataEnd);
@@ -189,7 +189,7 @@ bool Lister::ListDirectory(const zf::DirectoryPlace& place) {
     std::string name =
         zip_lines::DecodeEntryName(zf::ListedName(variable.substr(0, header.nameBytes), extra));
     ++count;
-    if (!ListCentralEntry(header, std::move(name), place)) return true;
+    if (!ListCentralEntry(header, at, std::move(name), place)) return true;
     at = variableAt + header.VariableBytes();
   }
   if (count == 0 && place.end > place.start) return false;
@@ -201,12 +201,15 @@ bool Lister::ListDirectory(const zf::DirectoryPlace& place) {
 // Lists an entry of the directory when its local header is where the directory says, counted
 // from the archive's start or, failing that, from the file's start (an archive that had bytes
 // put between its entries, or in front of it, without its offsets being changed). False when
-// a read failed and the listing ends.
-bool Lister::ListCentralEntry(const zf::CentralHeader& header, std::string name,
-                              const zf::DirectoryPlace& place) {
-  std::array<std::uint64_t, 2> candidates = {header.localOffset + place.shift, header.localOffset};
+// a read failed and the listing ends. An entry found nowhere is reported at the directory
+// header that names it, which unlike the place it names lies within the file.
+bool Lister::ListCentralEntry(const zf::CentralHeader& header, std::uint64_t headerAt,
+                              std::string name, const zf::DirectoryPlace& place) {
+  const std::array<std::uint64_t, 2> candidates = {header.localOffset + place.shift,
+                                                   header.localOffset};
   const bool overflows = header.localOffset > UINT64_MAX - place.shift;
   std::error_code first;
+  std::uint64_t firstAt = headerAt;
   for (std::size_t i = overflows ? 1 : 0; i < (place.shift == 0 ? 1u : 2u); ++i) {
     std::uint64_t dataEnd = 0;
     const std::error_code ec = CheckLocalEntry(candidates[i], header.sizes.compressed, dataEnd);
@@ -216,9 +219,12 @@ bool Lister::ListCentralEntry(const zf::CentralHeader& header, std::string name,
       return true;
     }
     if (ec.category() != ZipErrorCategory()) return Fail(ec, candidates[i]);
-    if (!first) first = ec;
+    if (!first && ec != ZipError::kEntryNotFound) {
+      first = ec;
+      firstAt = candidates[i];
+    }
   }
-  Fail(first ? first : make_error_code(ZipError::kEntryNotFound), candidates[overflows ? 1 : 0]);
+  Fail(first ? first : make_error_code(ZipError::kEntryNotFound), firstAt);
   return true;
 }
 

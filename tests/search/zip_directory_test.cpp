@@ -353,6 +353,26 @@ INSTANTIATE_TEST_SUITE_P(Wild, ZipWildTest, ::testing::ValuesIn(WildCases()), []
   return name;
 });
 
+// The walk reads in blocks of 64 KiB and searches a few blocks at a time: a header that
+// starts in one block and ends in the next, or lies after many blocks of junk, is found too.
+TEST(ZipDirectoryTest, WithoutCentralDirectoryHeadersAreFoundAfterJunkOfAnyLength) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  for (const std::size_t junk :
+       {kBlock - 5, kBlock - 2, kBlock - 1, kBlock, 16 * kBlock + 3, 40 * kBlock + 1}) {
+    SCOPED_TRACE(junk);
+    std::vector<TestEntry> entries = Files({"a.txt", "b.txt"});
+    entries[0].junkBefore = std::string(junk, 'P');  // a signature's first byte everywhere
+    entries[1].junkBefore = "PK\x03" + std::string(junk, 'K');
+    const std::string bytes = WriteZip(entries, {.centralDirectory = false}).bytes;
+    MemoryByteSource source(bytes);
+    const ZipListing listing = ListZipEntries(source);
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[0].headerAt, junk);
+    EXPECT_EQ(listing.entries[1].name, "b.txt");
+    EXPECT_EQ(listing.error, ZipError::kNoEndRecord);
+  }
+}
+
 // The end record of `zip` replaced by a zip64 end record, its locator and an end record whose
 // fields all say "see the zip64 record".
 std::string WithZip64End(const testing_support::ZipImage& zip, std::size_t stubBytes,
@@ -423,6 +443,11 @@ TEST(ZipDirectoryTest, ADirectoryThatDisagreesWithTheArchiveIsReported) {
        {"a.txt", "sub/b.txt", "c.txt"},
        ZipError::kDamagedDirectory,
        endAt},
+      {"header past the end",
+       LyingDirectory(),
+       {"a.txt", "c.txt"},
+       ZipError::kEntryNotFound,
+       centralHeaders[1]},
       {"data past the end",
        WithLe32At(zip.bytes, centralHeaders[1] + 20, 0x7FFFFFFF),
        {"a.txt", "c.txt"},
