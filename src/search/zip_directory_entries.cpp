@@ -101,7 +101,7 @@ constexpr std::array<std::uint32_t, 4> kDataEndSignatures = {
     zf::kDescriptorSignature, zf::kLocalHeaderSignature, zf::kCentralHeaderSignature,
     zf::kEndRecordSignature};
 
-// What the walk needs to know of a local header, or why it is not whole.
+// What the listing needs to know of a local header.
 struct LocalFacts {
   zf::LocalHeader header;
   std::uint64_t dataAt = 0;
@@ -116,8 +116,9 @@ class Lister {
   ZipListing Run();
 
  private:
-  // From the central directory; false when no central header is where the end record says
-  // the directory starts, so that the local headers have to be walked instead.
+  // From the central directory: true when it listed the archive, whole or not; false when no
+  // central header is where the end record says the directory starts, so that the local
+  // headers have to be walked instead.
   bool ListDirectory(const zf::DirectoryPlace& place);
   bool ListCentralEntry(const zf::CentralHeader& header, std::uint64_t headerAt, std::string name,
                         const zf::DirectoryPlace& place);
