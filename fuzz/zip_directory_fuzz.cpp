@@ -1,11 +1,14 @@
-// Feeds arbitrary bytes to ReadZipDirectory and checks what must hold for any archive: the
-// walk ends, every info line has its width, every line is a well-formed folder line, and the
-// prefixes add up to the info lines, so that every entry is found by position.
+// Feeds arbitrary bytes to the zip directory reader and checks what must hold for any archive:
+// the listing ends, every listed entry lies within the file, every name is valid UTF-8 that
+// no record line could be cut at, every info line has its width, every line is a well-formed
+// folder line, and the prefixes add up to the info lines, so that every entry is found by
+// position.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
 #include "search/image_layout.h"
 #include "search/zip_directory.h"
 #include "storage/record_layout.h"
@@ -56,21 +59,36 @@ std::uint64_t CheckLine(std::string_view line) {
   return count;
 }
 
+// Every entry from its local header to the end of its data inside the file, named safely.
+void CheckListing(const kavo::ZipListing& listing, std::size_t size) {
+  for (const kavo::ZipEntry& entry : listing.entries) {
+    Check(entry.headerAt < size && size - entry.headerAt >= 30);
+    Check(entry.dataEnd >= entry.headerAt + 30 && entry.dataEnd <= size);
+    Check(kavo::utf8::IsValid(entry.name));
+    Check(entry.name.find_first_of(std::string_view("|>\\\r\n\0", 6)) == std::string::npos);
+  }
+  Check(listing.errorOffset <= size);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   kavo::MemoryByteSource source(bytes);
   const std::string archiveLine = il::InfoLine(std::to_string(size), "", il::kKindZip, "f.zip");
+  const kavo::ZipListing listing = kavo::ListZipEntries(source);
+  CheckListing(listing, size);
   std::uint64_t entryCount = 0;
-  const kavo::ZipDirectory result =
-      kavo::ReadZipDirectory(source, {kCode, archiveLine}, entryCount);
+  const kavo::ZipDirectory result = kavo::ZipDirectoryOf(listing, {kCode, archiveLine}, entryCount);
+  Check(entryCount == listing.entries.size());
+  Check(result.error == listing.error && result.errorOffset == listing.errorOffset);
 
   for (const std::string& info : result.infoLines) {
     Check(info.size() == rl::kInfoTextBytes);
     Check(info[il::kKindColumn] == il::kKindZipEntry);
   }
   Check(entryCount <= result.infoLines.size());
+  for (const std::string& info : result.infoLines) Check(kavo::utf8::IsValid(info));
   Check(result.errorOffset <= size);
 
   std::string_view lines = result.lines;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "platform/utf8.h"
+
 namespace kavo::zip_format {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr std::size_t kLocalUncompressed = 22;
 constexpr std::size_t kLocalNameBytes = 26;
 constexpr std::size_t kLocalExtraBytes = 28;
 
+constexpr std::size_t kCentralTime = 12;
+constexpr std::size_t kCentralDate = 14;
 constexpr std::size_t kCentralCompressed = 20;
 constexpr std::size_t kCentralUncompressed = 24;
 constexpr std::size_t kCentralNameBytes = 28;
@@ -25,38 +29,70 @@ constexpr std::size_t kCentralExtraBytes = 30;
 constexpr std::size_t kCentralCommentBytes = 32;
 constexpr std::size_t kCentralLocalOffset = 42;
 
+constexpr std::size_t kEndEntries = 10;
 constexpr std::size_t kEndDirectoryBytes = 12;
 constexpr std::size_t kEndDirectoryOffset = 16;
 constexpr std::size_t kEndCommentBytes = 20;
 
+constexpr std::size_t kZip64EndEntries = 32;
+constexpr std::size_t kZip64EndDirectoryBytes = 40;
+constexpr std::size_t kZip64EndDirectoryOffset = 48;
+
 constexpr std::size_t kExtraBlockHeaderBytes = 4;  // id, then data size
 constexpr std::size_t kZip64FieldBytes = 8;
 
+constexpr std::uint8_t kUnicodePathVersion = 1;
+constexpr std::size_t kUnicodePathHeadBytes = 5;  // version, CRC-32 of the main name
+
 constexpr unsigned kDosBaseYear = 1980;
+
+constexpr std::uint32_t kCrcPolynomial = 0xEDB88320;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < table.size(); ++i) {
+    std::uint32_t crc = i;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? kCrcPolynomial : 0);
+    table[i] = crc;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+// Calls `visit(id, data)` for each whole block of an extra field, until it returns true; a
+// block that claims more bytes than are left ends the field.
+template <typename Visit>
+void ForEachExtraBlock(std::string_view extra, Visit visit) {
+  std::size_t at = 0;
+  while (extra.size() - at >= kExtraBlockHeaderBytes) {
+    const std::uint16_t id = ReadLe16(extra, at);
+    const std::size_t dataBytes = ReadLe16(extra, at + 2);
+    at += kExtraBlockHeaderBytes;
+    if (dataBytes > extra.size() - at) return;
+    if (visit(id, extra.substr(at, dataBytes))) return;
+    at += dataBytes;
+  }
+}
 
 // Replaces each field that holds the marker, in the order given, by the next 8-byte value of
 // the zip64 extra block; a field the block is too short for keeps the marker. True when the
 // extra field has a zip64 block.
 bool ApplyZip64Extra(std::string_view extra, std::initializer_list<std::uint64_t*> fields) {
-  std::size_t at = 0;
-  while (extra.size() - at >= kExtraBlockHeaderBytes) {
-    const std::uint16_t id = ReadLe16(extra, at);
-    const std::size_t dataBytes =
-        std::min<std::size_t>(ReadLe16(extra, at + 2), extra.size() - at - kExtraBlockHeaderBytes);
-    const std::string_view data = extra.substr(at + kExtraBlockHeaderBytes, dataBytes);
-    if (id == kZip64ExtraId) {
-      std::size_t next = 0;
-      for (std::uint64_t* field : fields) {
-        if (*field != kZip64Marker) continue;
-        if (data.size() - next < kZip64FieldBytes) break;
-        *field = ReadLe64(data, next);
-        next += kZip64FieldBytes;
-      }
-      return true;
+  bool found = false;
+  ForEachExtraBlock(extra, [&](std::uint16_t id, std::string_view data) {
+    if (id != kZip64ExtraId) return false;
+    std::size_t next = 0;
+    for (std::uint64_t* field : fields) {
+      if (*field != kZip64Marker) continue;
+      if (data.size() - next < kZip64FieldBytes) break;
+      *field = ReadLe64(data, next);
+      next += kZip64FieldBytes;
     }
-    at += kExtraBlockHeaderBytes + dataBytes;
-  }
-  return false;
+    found = true;
+    return true;
+  });
+  return found;
 }
 
 // Where the end record starts, searching back from the end over the longest possible
@@ -76,6 +112,31 @@ std::optional<std::uint64_t> FindEndRecord(BlockReader& reader) {
     return from + at;
   }
   return std::nullopt;
+}
+
+// The zip64 end record, which writers put right before its locator, right before the end
+// record. Its place in the file, and the directory it describes as stored.
+struct Zip64End {
+  std::uint64_t at = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t directoryBytes = 0;
+  std::uint64_t directoryOffset = 0;
+};
+
+std::optional<Zip64End> FindZip64End(BlockReader& reader, std::uint64_t endRecordAt) {
+  if (endRecordAt < kZip64LocatorBytes + kZip64EndRecordBytes) return std::nullopt;
+  const std::uint64_t locatorAt = endRecordAt - kZip64LocatorBytes;
+  std::error_code ec;
+  const std::string_view locator = reader.Read(locatorAt, kSignatureBytes, ec);
+  if (ec || locator.size() < kSignatureBytes) return std::nullopt;
+  if (ReadLe32(locator, 0) != kZip64LocatorSignature) return std::nullopt;
+  const std::uint64_t recordAt = locatorAt - kZip64EndRecordBytes;
+  const std::string_view record = reader.Read(recordAt, kZip64EndRecordBytes, ec);
+  if (ec || record.size() < kZip64EndRecordBytes) return std::nullopt;
+  if (ReadLe32(record, 0) != kZip64EndRecordSignature) return std::nullopt;
+  return Zip64End{recordAt, ReadLe64(record, kZip64EndEntries),
+                  ReadLe64(record, kZip64EndDirectoryBytes),
+                  ReadLe64(record, kZip64EndDirectoryOffset)};
 }
 
 bool IsLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -100,6 +161,14 @@ std::uint64_t ReadLe64(std::string_view bytes, std::size_t at) {
   return ReadLe32(bytes, at) | static_cast<std::uint64_t>(ReadLe32(bytes, at + 4)) << 32;
 }
 
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char byte : bytes) {
+    crc = kCrcTable[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+  }
+  return ~crc;
+}
+
 LocalHeader ParseLocalHeader(std::string_view bytes) {
   LocalHeader header;
   header.flags = ReadLe16(bytes, kLocalFlags);
@@ -119,57 +188,69 @@ void ApplyLocalZip64(std::string_view extra, LocalHeader& header) {
   header.zip64 = ApplyZip64Extra(extra, {&header.sizes.uncompressed, &header.sizes.compressed});
 }
 
-CentralSizes CentralSizes::Read(BlockReader& reader) {
-  CentralSizes central;
+CentralHeader ParseCentralHeader(std::string_view bytes) {
+  CentralHeader header;
+  header.dosTime = ReadLe16(bytes, kCentralTime);
+  header.dosDate = ReadLe16(bytes, kCentralDate);
+  header.sizes.compressed = ReadLe32(bytes, kCentralCompressed);
+  header.sizes.uncompressed = ReadLe32(bytes, kCentralUncompressed);
+  header.localOffset = ReadLe32(bytes, kCentralLocalOffset);
+  header.nameBytes = ReadLe16(bytes, kCentralNameBytes);
+  header.extraBytes = ReadLe16(bytes, kCentralExtraBytes);
+  header.commentBytes = ReadLe16(bytes, kCentralCommentBytes);
+  return header;
+}
+
+void ApplyCentralZip64(std::string_view extra, CentralHeader& header) {
+  ApplyZip64Extra(extra,
+                  {&header.sizes.uncompressed, &header.sizes.compressed, &header.localOffset});
+}
+
+std::string_view ListedName(std::string_view rawName, std::string_view extra) {
+  std::string_view name = rawName;
+  ForEachExtraBlock(extra, [&](std::uint16_t id, std::string_view data) {
+    if (id != kUnicodePathExtraId || data.size() < kUnicodePathHeadBytes) return false;
+    const std::string_view unicode = data.substr(kUnicodePathHeadBytes);
+    // The field names the main name it was made from: a main name changed since by a tool
+    // that knew nothing of the field no longer matches, and then the main name stands.
+    if (static_cast<std::uint8_t>(data[0]) != kUnicodePathVersion ||
+        ReadLe32(data, 1) != Crc32(rawName) || unicode.empty() || !utf8::IsValid(unicode)) {
+      return false;
+    }
+    name = unicode;
+    return true;
+  });
+  return name;
+}
+
+std::optional<EndRecordFacts> FindDirectory(BlockReader& reader) {
   const std::optional<std::uint64_t> endAt = FindEndRecord(reader);
-  if (!endAt) return central;
+  if (!endAt) return std::nullopt;
+  EndRecordFacts facts{*endAt, std::nullopt};
   std::error_code ec;
   const std::string_view end = reader.Read(*endAt, kEndRecordBytes, ec);
-  if (ec || end.size() < kEndRecordBytes) return central;
-  const std::uint32_t directoryBytes = ReadLe32(end, kEndDirectoryBytes);
-  const std::uint32_t directoryOffset = ReadLe32(end, kEndDirectoryOffset);
-  // A zip64 directory is described elsewhere; such archives fall back to the plain walk.
-  if (directoryBytes == kZip64Marker || directoryOffset == kZip64Marker) return central;
-  if (directoryBytes > *endAt) return central;
-  const std::uint64_t start = *endAt - directoryBytes;
-  if (directoryOffset > start) return central;
-  // Offsets are stored as if the archive began the file; data put in front of it (a
-  // self-extractor) shifts every one of them by the same amount.
-  // A damaged directory still vouches for the entries read before the damage.
-  central.ReadEntries(reader, start, *endAt, start - directoryOffset);
-  std::sort(central.byOffset_.begin(), central.byOffset_.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return central;
-}
-
-void CentralSizes::ReadEntries(BlockReader& reader, std::uint64_t from, std::uint64_t end,
-                               std::uint64_t shift) {
-  std::error_code ec;
-  while (end - from >= kCentralHeaderBytes) {
-    const std::string_view fixed = reader.Read(from, kCentralHeaderBytes, ec);
-    if (ec || fixed.size() < kCentralHeaderBytes) return;
-    if (ReadLe32(fixed, 0) != kCentralHeaderSignature) return;
-    EntrySizes sizes{ReadLe32(fixed, kCentralCompressed), ReadLe32(fixed, kCentralUncompressed)};
-    std::uint64_t offset = ReadLe32(fixed, kCentralLocalOffset);
-    const std::size_t nameBytes = ReadLe16(fixed, kCentralNameBytes);
-    const std::size_t extraBytes = ReadLe16(fixed, kCentralExtraBytes);
-    const std::size_t commentBytes = ReadLe16(fixed, kCentralCommentBytes);
-    const std::uint64_t extraAt = from + kCentralHeaderBytes + nameBytes;
-    const std::string_view extra = reader.Read(extraAt, extraBytes, ec);
-    if (ec || extra.size() < extraBytes) return;
-    ApplyZip64Extra(extra, {&sizes.uncompressed, &sizes.compressed, &offset});
-    if (offset <= UINT64_MAX - shift) byOffset_.emplace_back(offset + shift, sizes);
-    from = extraAt + extraBytes + commentBytes;
-    if (from > end) return;
+  if (ec || end.size() < kEndRecordBytes) return facts;
+  DirectoryPlace place;
+  place.entries = ReadLe16(end, kEndEntries);
+  std::uint64_t directoryBytes = ReadLe32(end, kEndDirectoryBytes);
+  std::uint64_t directoryOffset = ReadLe32(end, kEndDirectoryOffset);
+  place.end = *endAt;
+  if (const std::optional<Zip64End> zip64 = FindZip64End(reader, *endAt)) {
+    place.entries = zip64->entries;
+    directoryBytes = zip64->directoryBytes;
+    directoryOffset = zip64->directoryOffset;
+    place.end = zip64->at;
+    place.zip64 = true;
   }
-}
-
-std::optional<EntrySizes> CentralSizes::Find(std::uint64_t localOffset) const {
-  const auto it = std::lower_bound(
-      byOffset_.begin(), byOffset_.end(), localOffset,
-      [](const auto& entry, std::uint64_t offset) { return entry.first < offset; });
-  if (it == byOffset_.end() || it->first != localOffset) return std::nullopt;
-  return it->second;
+  if (directoryBytes > place.end) return facts;
+  place.start = place.end - directoryBytes;
+  if (directoryOffset > place.start) return facts;
+  // Offsets are stored as if the archive began the file; data put in front of it (a
+  // self-extractor's stub) shifts every one of them by the same amount, which the
+  // directory's real place against its stored one shows.
+  place.shift = place.start - directoryOffset;
+  facts.place = place;
+  return facts;
 }
 
 std::string DosDateTimeText(std::uint16_t dosDate, std::uint16_t dosTime) {

@@ -26,7 +26,7 @@ std::string NameColumnText(std::string_view name);
 std::string EntryInfoLine(std::uint64_t uncompressedSize, std::string_view dateTime,
                           std::string_view name);
 
-// Collects an archive's entries, in header order, and lays out its lines.
+// Collects an archive's entries, in the order they were listed, and lays out its lines.
 class ArchiveLines {
  public:
   // `archiveCode`: the archive file's folder code without its final ">". `archiveInfoLine`:
@@ -34,7 +34,7 @@ class ArchiveLines {
   // line's continuation lines repeat it.
   ArchiveLines(std::string_view archiveCode, std::string_view archiveInfoLine);
 
-  // One local header: its decoded full name and its info line.
+  // One entry: its decoded full name and its info line.
   void Add(std::string_view name, std::string infoLine);
 
   // Appends the lines text (CR LF before each line) and the info lines that go with it, in
@@ -51,7 +51,7 @@ class ArchiveLines {
     std::string code;                    // without the final ">"
     std::string directory;               // "" for the root, else "d/" (decoded)
     std::optional<std::string> ownInfo;  // from the directory's own entry "d/"
-    std::vector<Entry> entries;          // files, in header order
+    std::vector<Entry> entries;          // files, in listing order
     std::vector<std::string> unnamed;    // further "d/" entries: counted, but name nothing
   };
 

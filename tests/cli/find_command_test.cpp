@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
+using testing_support::DatedZipBytes;
 using testing_support::Lines;
-using testing_support::LocalHeadersZip;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::SetFileTime;
@@ -42,7 +42,7 @@ class FindCommandTest : public testing::Test {
     WriteFile(Disk("notes/report-2023.txt"), std::string(3000, 'n'));
     WriteFile(Disk("notes/todo.txt"), "");
     WriteFile(Disk("archive.zip"),
-              LocalHeadersZip({{"report-a.txt", std::string(50, 'z')}}, kDosDate));
+              DatedZipBytes({{"report-a.txt", std::string(50, 'z')}}, kDosDate));
     for (const auto& entry : fs::recursive_directory_iterator(Disk())) {
       SetFileTime(entry.path(), kTime);
     }

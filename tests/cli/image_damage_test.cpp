@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::TempFolder;
-using testing_support::LocalHeadersZip;
+using testing_support::DatedZipBytes;
 using testing_support::RunCli;
 using testing_support::RunResult;
 using testing_support::WriteFile;
@@ -36,7 +36,7 @@ class ImageDamageTest : public testing::Test {
     WriteFile(root / "a-report.txt", "abc");
     WriteFile(root / "notes" / "b-report.txt", "12345");
     WriteFile(root / "notes" / "c-report.txt", "");
-    WriteFile(root / "notes" / "old.zip", LocalHeadersZip({{"d-report.txt", "zz"}}, 0x5283));
+    WriteFile(root / "notes" / "old.zip", DatedZipBytes({{"d-report.txt", "zz"}}, 0x5283));
     WriteFile(root / "notes" / "deeper" / "e-report.txt", "e");
     const RunResult built = RunCli({"image", "build", "D:"});
     EXPECT_EQ(built.code, 0) << built.err;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using platform::testing_env::ScopedDrives;
 using platform::testing_env::ScopedEnv;
 using platform::testing_env::TempFolder;
-using testing_support::LocalHeadersZip;
+using testing_support::DatedZipBytes;
 using testing_support::ScriptedPrompter;
 using testing_support::SetFileTime;
 using testing_support::SetTreeTime;
@@ -75,7 +75,7 @@ class SearchDriverTest : public testing::Test {
     fs::create_directories(Disk("notes/v1.0"));
     WriteFile(Disk("music/song.mp3"), std::string(5000, 'm'));
     WriteFile(Disk("music/song.wma"), std::string(6000, 'w'));
-    WriteFile(Disk("archive.zip"), LocalHeadersZip({{"report-a.txt", std::string(50, 'z')},
+    WriteFile(Disk("archive.zip"), DatedZipBytes({{"report-a.txt", std::string(50, 'z')},
                                                     {"inner/report-b.txt", std::string(70, 'z')}},
                                                    kDosDate));
     SetTimes(Disk(), {"notes/report-2023.txt"});

@@ -9,6 +9,7 @@
 
 #include "search/image_layout.h"
 #include "search/zip_directory_format.h"
+#include "search/zip_directory_lines.h"
 #include "support/temp_home.h"
 #include "support/zip_bytes.h"
 
@@ -18,6 +19,8 @@ namespace {
 namespace il = image_layout;
 using testing_support::Put16;
 using testing_support::Put32;
+using testing_support::ZipExtraBlock;
+using testing_support::ZipUnicodePathBlock;
 
 constexpr std::string_view kCode = "3\\a.zip";
 // The archive file's own info line, as the builder writes it before the entries.
@@ -26,112 +29,12 @@ const std::string kArchiveInfo = il::InfoLine("999", "2020-01-01 00:00:00", il::
 // 2021-03-04 05:06:08 as an MS-DOS packed date and time.
 constexpr std::uint16_t kDosDate = (41 << 9) | (3 << 5) | 4;
 constexpr std::uint16_t kDosTime = (5 << 11) | (6 << 5) | (8 / 2);
-constexpr std::uint16_t kSizesAfterData = 1 << 3;
-constexpr std::uint16_t kUtf8Name = 1 << 11;
+constexpr std::uint16_t kSizesAfterData = testing_support::kZipSizesAfterData;
+constexpr std::uint16_t kUtf8Name = testing_support::kZipUtf8Name;
 
-// ---- A small zip writer: stored entries, optional data descriptors, central directory.
-
-struct TestEntry {
-  std::string name;
-  std::string data;
-  std::uint16_t flags = 0;
-  bool descriptorSignature = true;  // with kSizesAfterData only
-  std::uint16_t dosDate = kDosDate;
-  std::uint16_t dosTime = kDosTime;
-};
-
-struct EntrySpan {
-  std::size_t start = 0;      // the local header's signature
-  std::size_t headerEnd = 0;  // after the name and extra field
-  std::size_t end = 0;        // after the data (and descriptor)
-};
-
-struct ZipBytes {
-  std::string bytes;
-  std::vector<EntrySpan> spans;
-  std::size_t centralAt = 0;
-};
-
-void PutLocalHeader(std::string& out, const TestEntry& entry, std::string_view extra = {}) {
-  const bool after = (entry.flags & kSizesAfterData) != 0;
-  const auto size = static_cast<std::uint32_t>(entry.data.size());
-  Put32(out, 0x04034B50);
-  Put16(out, 20);  // version needed
-  Put16(out, entry.flags);
-  Put16(out, 0);  // stored
-  Put16(out, entry.dosTime);
-  Put16(out, entry.dosDate);
-  Put32(out, 0);  // CRC-32: never read
-  Put32(out, after ? 0 : size);
-  Put32(out, after ? 0 : size);
-  Put16(out, static_cast<std::uint32_t>(entry.name.size()));
-  Put16(out, static_cast<std::uint32_t>(extra.size()));
-  out += entry.name;
-  out += extra;
-}
-
-void PutCentralHeader(std::string& out, const TestEntry& entry, std::size_t localOffset) {
-  const auto size = static_cast<std::uint32_t>(entry.data.size());
-  Put32(out, 0x02014B50);
-  Put16(out, 20);  // made by
-  Put16(out, 20);  // needed
-  Put16(out, entry.flags);
-  Put16(out, 0);
-  Put16(out, entry.dosTime);
-  Put16(out, entry.dosDate);
-  Put32(out, 0);
-  Put32(out, size);
-  Put32(out, size);
-  Put16(out, static_cast<std::uint32_t>(entry.name.size()));
-  Put16(out, 0);  // extra
-  Put16(out, 0);  // comment
-  Put16(out, 0);  // disk
-  Put16(out, 0);  // internal attributes
-  Put32(out, 0);  // external attributes
-  Put32(out, static_cast<std::uint32_t>(localOffset));
-  out += entry.name;
-}
-
-void PutEndRecord(std::string& out, std::size_t entries, std::size_t centralBytes,
-                  std::size_t centralOffset) {
-  Put32(out, 0x06054B50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<std::uint32_t>(std::min<std::size_t>(entries, 0xFFFF)));
-  Put16(out, static_cast<std::uint32_t>(std::min<std::size_t>(entries, 0xFFFF)));
-  Put32(out, static_cast<std::uint32_t>(centralBytes));
-  Put32(out, static_cast<std::uint32_t>(centralOffset));
-  Put16(out, 0);
-}
-
-// `prefix` goes in front of the archive, as the stub of a self-extractor does; the central
-// directory's offsets then do not count it.
-ZipBytes WriteZip(const std::vector<TestEntry>& entries, bool withCentral = true,
-                  const std::string& prefix = {}) {
-  ZipBytes zip{prefix, {}, 0};
-  for (const TestEntry& entry : entries) {
-    EntrySpan span{zip.bytes.size(), 0, 0};
-    PutLocalHeader(zip.bytes, entry);
-    span.headerEnd = zip.bytes.size();
-    zip.bytes += entry.data;
-    if ((entry.flags & kSizesAfterData) != 0) {
-      if (entry.descriptorSignature) Put32(zip.bytes, 0x08074B50);
-      Put32(zip.bytes, 0);
-      Put32(zip.bytes, static_cast<std::uint32_t>(entry.data.size()));
-      Put32(zip.bytes, static_cast<std::uint32_t>(entry.data.size()));
-    }
-    span.end = zip.bytes.size();
-    zip.spans.push_back(span);
-  }
-  zip.centralAt = zip.bytes.size();
-  if (!withCentral) return zip;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    PutCentralHeader(zip.bytes, entries[i], zip.spans[i].start - prefix.size());
-  }
-  PutEndRecord(zip.bytes, entries.size(), zip.bytes.size() - zip.centralAt,
-               zip.centralAt - prefix.size());
-  return zip;
-}
+using TestEntry = testing_support::ZipFileEntry;
+using testing_support::WriteZip;
+using testing_support::ZipLayout;
 
 ZipDirectory Read(std::string_view bytes, std::uint64_t* count = nullptr) {
   std::uint64_t local = 0;
@@ -221,7 +124,8 @@ void ExpectEveryEntryLocated(const ZipDirectory& result) {
 // ---- The walk.
 
 TEST(ZipDirectoryTest, EntriesBecomeLinesAndInfoLinesByteExact) {
-  const ZipBytes zip = WriteZip({{"a.txt", "hello"}, {"sub/", ""}, {"sub/b.txt", "twelve bytes"}});
+  const testing_support::ZipImage zip =
+      WriteZip({{"a.txt", "hello"}, {"sub/", ""}, {"sub/b.txt", "twelve bytes"}});
   std::uint64_t count = 7;
   const ZipDirectory result = Read(zip.bytes, &count);
   EXPECT_FALSE(result.error);
@@ -230,9 +134,9 @@ TEST(ZipDirectoryTest, EntriesBecomeLinesAndInfoLinesByteExact) {
             "\r\n2   3\\a.zip/sub>|b.txt>|");
   //             size       date-time             kind name
   const std::vector<std::string> info = {
-      "5          2021-03-04 05:06:08   ^a.txt      ",
-      "0          2021-03-04 05:06:08   ^sub/       ",
-      "12         2021-03-04 05:06:08   ^sub/b.txt  ",
+      "5          2020-01-02 12:34:56   ^a.txt      ",
+      "0          2020-01-02 12:34:56   ^sub/       ",
+      "12         2020-01-02 12:34:56   ^sub/b.txt  ",
   };
   EXPECT_EQ(result.infoLines, info);
   EXPECT_EQ(count, 10u);
@@ -315,28 +219,315 @@ TEST(ZipDirectoryTest, MadeUpDirectoryLineHasNoSizeOrDate) {
   EXPECT_EQ(result.infoLines[0], "0" + std::string(32, ' ') + "^sub/" + std::string(7, ' '));
 }
 
-TEST(ZipDirectoryTest, NotAnArchiveGivesTheRootLineOnly) {
+TEST(ZipDirectoryTest, NotAnArchiveGivesTheRootLineOnlyAndSaysSo) {
   const std::string cases[] = {"", "PK", "not an archive at all, 37 bytes long",
                                std::string("\0\0\0\0PK\x05", 7)};
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes);
     std::uint64_t count = 0;
     const ZipDirectory result = Read(bytes, &count);
-    EXPECT_FALSE(result.error);
+    EXPECT_EQ(result.error, ZipError::kNoEndRecord);
+    EXPECT_EQ(result.errorOffset, bytes.size());
     EXPECT_EQ(result.lines, "\r\n1   3\\a.zip>|");
     EXPECT_TRUE(result.infoLines.empty());
     EXPECT_EQ(count, 0u);
   }
 }
 
-TEST(ZipDirectoryTest, HeadersAreFoundFourBytesAtATimeAfterUnknownBytes) {
-  // Bytes before the first header are passed over in steps of four, so a stub of a length
-  // divisible by four is passed; any other length hides the archive.
-  const std::vector<std::pair<std::string, bool>> stubs = {{std::string(8, 'x'), true},
-                                                           {std::string(6, 'x'), false}};
-  for (const auto& [stub, found] : stubs) {
-    const ZipDirectory result = Read(WriteZip(Files({"a.txt"}), true, stub).bytes);
-    EXPECT_EQ(result.infoLines.size(), found ? 1u : 0u) << stub.size();
+// ---- Archives as found in the wild.
+
+std::string WithLe32At(std::string bytes, std::size_t at, std::uint32_t value) {
+  std::string le;
+  Put32(le, value);
+  return bytes.replace(at, 4, le);
+}
+
+// 89 bytes of something else in front of the archive, as a self-extractor's stub.
+const std::string kStub =
+    "MZ" + std::string(39, '\x90') + "stub of a self-extracting archive!" + std::string(14, '\0');
+static_assert(sizeof("stub of a self-extracting archive!") - 1 == 34);
+
+const std::string kCp437Name =
+    "Gr\x81\xE1"
+    "e.txt";  // Grüße.txt in code page 437
+
+std::string WildZip(std::vector<TestEntry> entries, ZipLayout layout = {}) {
+  return WriteZip(entries, layout).bytes;
+}
+
+std::vector<TestEntry> ThreeFiles(std::string junkBeforeSecond = {},
+                                  std::string junkBeforeThird = {}) {
+  std::vector<TestEntry> entries = Files({"a.txt", "sub/b.txt", "c.txt"});
+  entries[1].junkBefore = std::move(junkBeforeSecond);
+  entries[2].junkBefore = std::move(junkBeforeThird);
+  return entries;
+}
+
+// The second of ThreeFiles' entries told to be where no local header is.
+std::string LyingDirectory() {
+  const testing_support::ZipImage zip = WriteZip(ThreeFiles());
+  const std::size_t secondCentralHeader = zip.centralAt + 46 + 5;
+  return WithLe32At(zip.bytes, secondCentralHeader + 42, 0x7FFFFFFF);
+}
+
+struct WildCase {
+  const char* label;
+  std::string bytes;
+  std::vector<std::string> names;  // in listing order
+  std::error_code error;
+};
+
+// The names are what Python's zipfile lists for the same bytes (namelist()), except where a
+// comment says it refuses the archive as a whole.
+std::vector<WildCase> WildCases() {
+  const std::vector<std::string> three = {"a.txt", "sub/b.txt", "c.txt"};
+  TestEntry unicode{kCp437Name, "u"};
+  unicode.extra = ZipUnicodePathBlock(kCp437Name, "Grüße.txt");
+  TestEntry stale{"Gruesse.txt", "u"};  // renamed by a tool that kept the old field
+  stale.extra = ZipUnicodePathBlock(kCp437Name, "Grüße.txt");
+  const testing_support::ZipImage whole = WriteZip(ThreeFiles());
+  return {
+      {"1 byte before", WildZip(ThreeFiles(), {.prefix = "x"}), three, {}},
+      {"2 bytes before", WildZip(ThreeFiles(), {.prefix = "xy"}), three, {}},
+      {"3 bytes before", WildZip(ThreeFiles(), {.prefix = "xyz"}), three, {}},
+      {"89 bytes before", WildZip(ThreeFiles(), {.prefix = kStub}), three, {}},
+      {"511 zero bytes before",
+       WildZip(ThreeFiles(), {.prefix = std::string(511, '\0')}),
+       three,
+       {}},
+      {"junk between entries", WildZip(ThreeFiles("junk!!", "PK\x03")), three, {}},
+      {"junk put between entries later",
+       WildZip(ThreeFiles("junk!!"), {.offsetsCountJunk = false}),
+       three,
+       {}},
+      {"data after the end record",
+       WildZip(ThreeFiles(), {.prefix = kStub, .trailer = "trailing data"}),
+       three,
+       {}},
+      // Python refuses these: no end record.
+      {"no central directory, junk between entries",
+       WildZip(ThreeFiles("junk!!", "PK\x01"), {.centralDirectory = false}), three,
+       ZipError::kNoEndRecord},
+      {"cut archive",
+       whole.bytes.substr(0, whole.spans[1].end - 2),
+       {"a.txt"},
+       ZipError::kDataBeyondEnd},
+      {"unicode path field", WildZip({unicode}), {"Grüße.txt"}, {}},
+      {"stale unicode path field", WildZip({stale}), {"Gruesse.txt"}, {}},
+      // Python lists the name that leads nowhere as well.
+      {"directory naming an entry that is not there",
+       LyingDirectory(),
+       {"a.txt", "c.txt"},
+       ZipError::kEntryNotFound},
+  };
+}
+
+void PrintTo(const WildCase& c, std::ostream* os) { *os << c.label; }
+
+class ZipWildTest : public ::testing::TestWithParam<WildCase> {};
+
+TEST_P(ZipWildTest, ListsWhatOtherReadersList) {
+  const WildCase& c = GetParam();
+  MemoryByteSource source(c.bytes);
+  const ZipListing listing = ListZipEntries(source);
+  std::vector<std::string> names;
+  for (const ZipEntry& entry : listing.entries) {
+    names.push_back(entry.name);
+    EXPECT_LT(entry.headerAt, entry.dataEnd);
+    EXPECT_LE(entry.dataEnd, c.bytes.size());
+  }
+  EXPECT_EQ(names, c.names);
+  EXPECT_EQ(listing.error, c.error) << listing.error.message();
+
+  std::uint64_t count = 0;
+  const ZipDirectory result = Read(c.bytes, &count);
+  EXPECT_EQ(count, c.names.size());
+  EXPECT_EQ(result.error, c.error);
+  ExpectEveryEntryLocated(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wild, ZipWildTest, ::testing::ValuesIn(WildCases()), [](const auto& info) {
+  std::string name = info.param.label;
+  std::replace_if(
+      name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+  return name;
+});
+
+// The walk reads in blocks of 64 KiB and searches a few blocks at a time: a header that
+// starts in one block and ends in the next, or lies after many blocks of junk, is found too.
+TEST(ZipDirectoryTest, WithoutCentralDirectoryHeadersAreFoundAfterJunkOfAnyLength) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  for (const std::size_t junk :
+       {kBlock - 5, kBlock - 2, kBlock - 1, kBlock, 16 * kBlock + 3, 40 * kBlock + 1}) {
+    SCOPED_TRACE(junk);
+    std::vector<TestEntry> entries = Files({"a.txt", "b.txt"});
+    entries[0].junkBefore = std::string(junk, 'P');  // a signature's first byte everywhere
+    entries[1].junkBefore = "PK\x03" + std::string(junk, 'K');
+    const std::string bytes = WriteZip(entries, {.centralDirectory = false}).bytes;
+    MemoryByteSource source(bytes);
+    const ZipListing listing = ListZipEntries(source);
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[0].headerAt, junk);
+    EXPECT_EQ(listing.entries[1].name, "b.txt");
+    EXPECT_EQ(listing.error, ZipError::kNoEndRecord);
+  }
+}
+
+// The end record of `zip` replaced by a zip64 end record, its locator and an end record whose
+// fields all say "see the zip64 record".
+std::string WithZip64End(const testing_support::ZipImage& zip, std::size_t stubBytes,
+                         std::uint64_t entries) {
+  const std::size_t endAt = zip.bytes.size() - 22;
+  std::string out = zip.bytes.substr(0, endAt);
+  const auto put64 = [&out](std::uint64_t value) {
+    Put32(out, static_cast<std::uint32_t>(value));
+    Put32(out, static_cast<std::uint32_t>(value >> 32));
+  };
+  const std::size_t recordAt = out.size();
+  Put32(out, 0x06064B50);
+  put64(44);       // size of the rest of the record
+  Put16(out, 45);  // made by
+  Put16(out, 45);  // needed
+  Put32(out, 0);   // disk
+  Put32(out, 0);   // disk of the directory
+  put64(entries);  // on this disk
+  put64(entries);  // in all
+  put64(endAt - zip.centralAt);
+  put64(zip.centralAt - stubBytes);
+  Put32(out, 0x07064B50);
+  Put32(out, 0);  // disk of the zip64 record
+  put64(recordAt - stubBytes);
+  Put32(out, 1);  // disks
+  Put32(out, 0x06054B50);
+  Put16(out, 0xFFFF);
+  Put16(out, 0xFFFF);
+  Put16(out, 0xFFFF);
+  Put16(out, 0xFFFF);
+  Put32(out, 0xFFFFFFFF);
+  Put32(out, 0xFFFFFFFF);
+  Put16(out, 0);
+  return out;
+}
+
+TEST(ZipDirectoryTest, Zip64EndRecordsGiveTheDirectory) {
+  for (const std::string& stub : {std::string(), kStub}) {
+    SCOPED_TRACE(stub.size());
+    const testing_support::ZipImage zip = WriteZip(ThreeFiles(), {.prefix = stub});
+    std::uint64_t count = 0;
+    const ZipDirectory result = Read(WithZip64End(zip, stub.size(), 3), &count);
+    EXPECT_FALSE(result.error) << result.error.message();
+    EXPECT_EQ(result.lines, "\r\n3   3\\a.zip>|a.txt>|c.txt>|\r\n2   3\\a.zip/sub>|b.txt>|");
+    EXPECT_EQ(count, 3u);
+    // A count that disagrees with the directory.
+    const ZipDirectory miscounted = Read(WithZip64End(zip, stub.size(), 4));
+    EXPECT_EQ(miscounted.error, ZipError::kDamagedDirectory);
+    EXPECT_EQ(miscounted.lines, result.lines);
+  }
+}
+
+TEST(ZipDirectoryTest, ADirectoryThatDisagreesWithTheArchiveIsReported) {
+  const testing_support::ZipImage zip = WriteZip(ThreeFiles());
+  const std::size_t endAt = zip.bytes.size() - 22;
+  const std::size_t centralHeaders[] = {zip.centralAt, zip.centralAt + 46 + 5,
+                                        zip.centralAt + 2 * 46 + 5 + 9};
+  struct {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> names;
+    std::error_code error;
+    std::size_t errorOffset;
+  } const cases[] = {
+      // The directory's start then falls in the data: the local headers are walked instead.
+      {"directory size too large",
+       WithLe32At(zip.bytes, endAt + 12, endAt - zip.centralAt + 4),
+       {"a.txt", "sub/b.txt", "c.txt"},
+       ZipError::kDamagedDirectory,
+       endAt},
+      {"header past the end",
+       LyingDirectory(),
+       {"a.txt", "c.txt"},
+       ZipError::kEntryNotFound,
+       centralHeaders[1]},
+      {"data past the end",
+       WithLe32At(zip.bytes, centralHeaders[1] + 20, 0x7FFFFFFF),
+       {"a.txt", "c.txt"},
+       ZipError::kDataBeyondEnd,
+       zip.spans[1].start},
+      {"directory broken off",
+       WithLe32At(zip.bytes, centralHeaders[2], 0x12345678),
+       {"a.txt", "sub/b.txt"},
+       ZipError::kDamagedDirectory,
+       centralHeaders[2]},
+      {"entry count",
+       WithLe32At(zip.bytes, endAt + 8, 0x00020002),
+       {"a.txt", "sub/b.txt", "c.txt"},
+       ZipError::kDamagedDirectory,
+       endAt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryByteSource source(c.bytes);
+    const ZipListing listing = ListZipEntries(source);
+    std::vector<std::string> names;
+    for (const ZipEntry& entry : listing.entries) names.push_back(entry.name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(listing.error, c.error) << listing.error.message();
+    EXPECT_EQ(listing.errorOffset, c.errorOffset);
+  }
+}
+
+struct ListedNameCase {
+  const char* label;
+  std::string extra;
+  std::string listed;
+};
+
+const ListedNameCase kListedNameCases[] = {
+    {"no extra field", "", kCp437Name},
+    {"matching field", ZipUnicodePathBlock(kCp437Name, "Grüße.txt"), "Grüße.txt"},
+    {"after other blocks",
+     ZipExtraBlock(0x5455, "\x01\0\0\0\0") + ZipExtraBlock(0x6375, "\x01\0\0\0\0comment") +
+         ZipUnicodePathBlock(kCp437Name, "Grüße.txt"),
+     "Grüße.txt"},
+    {"crc of another name",
+     ZipUnicodePathBlock("Gr\x81\xE1"
+                         "e.TXT",
+                         "Grüße.txt"),
+     kCp437Name},
+    {"version 2", ZipUnicodePathBlock(kCp437Name, "Grüße.txt", 2), kCp437Name},
+    {"empty name", ZipUnicodePathBlock(kCp437Name, ""), kCp437Name},
+    {"not utf-8",
+     ZipUnicodePathBlock(kCp437Name,
+                         "Gr\xFC\xDF"
+                         "e.txt"),
+     kCp437Name},
+    {"shorter than its head", ZipExtraBlock(0x7075, "\x01\0\0"), kCp437Name},
+    // A block claiming more bytes than the field has: neither it nor what follows is read.
+    {"block past the end", ZipUnicodePathBlock(kCp437Name, "Grüße.txt").substr(0, 12), kCp437Name},
+    {"block size past the end after a whole block",
+     ZipExtraBlock(0x6375, "x") + "\x75\x70\xFF\xFF" + ZipUnicodePathBlock(kCp437Name, "G.txt"),
+     kCp437Name},
+    {"dangling bytes", ZipUnicodePathBlock(kCp437Name, "Grüße.txt") + "\x75", "Grüße.txt"},
+};
+
+TEST(ZipDirectoryTest, UnicodePathFieldNamesTheEntryOnlyWhenItVouchesForTheMainName) {
+  EXPECT_EQ(zip_format::Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(zip_format::Crc32(kCp437Name), testing_support::ZipCrc32(kCp437Name));
+  for (const ListedNameCase& c : kListedNameCases) {
+    SCOPED_TRACE(c.label);
+    // The field's view ends where the extra field ends, so that reading past it shows.
+    const std::string extra = c.extra;
+    EXPECT_EQ(zip_format::ListedName(kCp437Name, extra), c.listed);
+    // Through both ways of listing.
+    TestEntry entry{kCp437Name, "x"};
+    entry.extra = c.extra;
+    for (const bool central : {true, false}) {
+      const std::string bytes = WriteZip({entry}, {.centralDirectory = central}).bytes;
+      MemoryByteSource source(bytes);
+      const ZipListing listing = ListZipEntries(source);
+      ASSERT_EQ(listing.entries.size(), 1u);
+      EXPECT_EQ(listing.entries[0].name, zip_lines::DecodeEntryName(c.listed)) << central;
+    }
   }
 }
 
@@ -478,7 +669,7 @@ TEST(ZipDirectoryTest, SizesAfterTheDataComeFromTheCentralDirectory) {
     };
     for (const std::string& stub : {std::string(), std::string("MZ\x90\0stub", 8)}) {
       std::uint64_t count = 0;
-      const ZipDirectory result = Read(WriteZip(entries, true, stub).bytes, &count);
+      const ZipDirectory result = Read(WriteZip(entries, {.prefix = stub}).bytes, &count);
       EXPECT_FALSE(result.error) << result.error.message();
       EXPECT_EQ(result.lines, "\r\n3   3\\a.zip>|a.bin>|c.txt>|\r\n2   3\\a.zip/sub>|b.bin>|");
       ASSERT_EQ(result.infoLines.size(), 4u);
@@ -490,84 +681,104 @@ TEST(ZipDirectoryTest, SizesAfterTheDataComeFromTheCentralDirectory) {
   }
 }
 
-TEST(ZipDirectoryTest, WithoutCentralDirectorySizesAfterDataAreSearchedFourBytesAtATime) {
-  // Data and descriptor of a length divisible by four keep the next header on the grid: it is
-  // found, and the entry shows the zero size its header holds. Any other length hides the
-  // rest, and the walk ends at the end of the file.
-  const std::vector<TestEntry> aligned = {{"a.bin", "abcdefgh", kSizesAfterData},
-                                          {"b.txt", "plain"}};
-  ZipDirectory result = Read(WriteZip(aligned, false).bytes);
-  EXPECT_FALSE(result.error);
-  EXPECT_EQ(result.lines, "\r\n3   3\\a.zip>|a.bin>|b.txt>|");
-  EXPECT_EQ(result.infoLines[0].substr(0, 11), "0          ");
+TEST(ZipDirectoryTest, WithoutCentralDirectorySizesAfterDataComeFromTheDescriptors) {
+  // The descriptor that follows the data is found by the size it gives matching the distance
+  // to it, whatever signatures the data holds and however long it is, with or without the
+  // descriptor's own signature. The archive is still reported: its directory is missing.
+  for (const bool signature : {true, false}) {
+    SCOPED_TRACE(signature ? "descriptor with signature" : "descriptor without signature");
+    const std::vector<TestEntry> entries = {
+        {"a.bin", kTrickyData, kSizesAfterData, signature},
+        {"b.bin", "abcde", kSizesAfterData, signature},
+        {"sub/c.bin", kTrickyData + "PK\x07\x08" + kTrickyData, kSizesAfterData, signature},
+        {"d.txt", "plain"},
+        {"e.bin", "", kSizesAfterData, signature},
+    };
+    const ZipDirectory result = Read(WriteZip(entries, {.centralDirectory = false}).bytes);
+    EXPECT_EQ(result.error, ZipError::kNoEndRecord);
+    EXPECT_EQ(result.lines,
+              "\r\n5   3\\a.zip>|a.bin>|b.bin>|d.txt>|e.bin>|\r\n2   3\\a.zip/sub>|c.bin>|");
+    std::vector<std::string> sizes;
+    for (const std::string& line : result.infoLines) sizes.push_back(line.substr(0, 2));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"23", "5 ", "5 ", "0 ", "0 ", "50"}));
+  }
+}
 
-  const std::vector<TestEntry> unaligned = {{"a.bin", "abcde", kSizesAfterData},
-                                            {"b.txt", "plain"}};
-  result = Read(WriteZip(unaligned, false).bytes);
-  EXPECT_FALSE(result.error);
-  EXPECT_EQ(result.lines, "\r\n2   3\\a.zip>|a.bin>|");
+TEST(ZipDirectoryTest, WithoutCentralDirectoryAnEntryWhoseDataNeverEndsEndsTheWalk) {
+  const std::vector<TestEntry> entries = {{"a.txt", "plain"}, {"b.bin", "abc", kSizesAfterData}};
+  const testing_support::ZipImage zip = WriteZip(entries, {.centralDirectory = false});
+  // Without its descriptor.
+  const ZipDirectory result = Read(std::string_view(zip.bytes).substr(0, zip.spans[1].end - 4));
+  EXPECT_EQ(result.error, ZipError::kDataBeyondEnd);
+  EXPECT_EQ(result.errorOffset, zip.spans[1].start);
+  EXPECT_EQ(result.lines, "\r\n2   3\\a.zip>|a.txt>|");
 }
 
 // ---- Damage.
 
-std::string WithLe32At(std::string bytes, std::size_t at, std::uint32_t value) {
-  std::string le;
-  Put32(le, value);
-  return bytes.replace(at, 4, le);
-}
-
 TEST(ZipDirectoryTest, DamagedHeadersEndTheWalkWithAnError) {
-  const ZipBytes zip = WriteZip(Files({"a.txt", "b.txt"}));
+  const testing_support::ZipImage zip =
+      WriteZip(Files({"a.txt", "b.txt"}), {.centralDirectory = false});
   const std::size_t second = zip.spans[1].start;
   struct {
     const char* label;
     std::string bytes;
     std::error_code error;
-    std::size_t listed;
   } const cases[] = {
       {"compressed size past the end", WithLe32At(zip.bytes, second + 18, 0xFFFFFFF0),
-       ZipError::kDataBeyondEnd, 2},
-      {"name past the end", WithLe32At(zip.bytes, second + 26, 0xFFFF), ZipError::kNameBeyondEnd,
-       1},
-      {"header cut", zip.bytes.substr(0, second + 20), ZipError::kTruncatedHeader, 1},
+       ZipError::kDataBeyondEnd},
+      {"name past the end", WithLe32At(zip.bytes, second + 26, 0xFFFF), ZipError::kNameBeyondEnd},
+      {"header cut", zip.bytes.substr(0, second + 20), ZipError::kTruncatedHeader},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const ZipDirectory result = Read(c.bytes);
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(result.errorOffset, second);
-    EXPECT_EQ(result.infoLines.size(), c.listed);
+    EXPECT_EQ(result.lines, "\r\n2   3\\a.zip>|a.txt>|");
   }
 }
 
-TEST(ZipDirectoryTest, Zip64SizesThatWouldWrapAreRefused) {
-  std::string extra;
-  Put16(extra, 0x0001);
-  Put16(extra, 16);
-  extra += std::string(16, '\xFF');  // both sizes 2^64 - 1
-  std::string bytes;
-  TestEntry entry{"big", ""};
-  PutLocalHeader(bytes, entry, extra);
-  bytes.replace(18, 8, std::string(8, '\xFF'));  // sizes: see the zip64 field
-  const ZipDirectory result = Read(bytes);
-  EXPECT_EQ(result.error, ZipError::kDataBeyondEnd);
-  ASSERT_EQ(result.infoLines.size(), 1u);
-  EXPECT_EQ(result.infoLines[0].substr(0, 20), "18446744073709551615");
+std::string Zip64SizesBlock(std::uint64_t size) {
+  std::string data;
+  for (int i = 0; i < 2; ++i) {  // uncompressed, then compressed
+    Put32(data, static_cast<std::uint32_t>(size));
+    Put32(data, static_cast<std::uint32_t>(size >> 32));
+  }
+  return ZipExtraBlock(0x0001, data);
 }
 
-// Cutting an archive anywhere lists the entries whose headers were whole, exactly as the
-// archive of those entries alone would, with an error unless the cut fell between entries.
+TEST(ZipDirectoryTest, Zip64SizesOfLocalHeadersAreUsedAndThoseThatWouldWrapRefused) {
+  for (const std::uint64_t size : {std::uint64_t{5}, ~std::uint64_t{0}}) {
+    SCOPED_TRACE(size);
+    TestEntry entry{"big", "hello"};
+    entry.extra = Zip64SizesBlock(size);
+    std::string bytes = WriteZip({entry, {"next", ""}}, {.centralDirectory = false}).bytes;
+    bytes.replace(18, 8, std::string(8, '\xFF'));  // sizes: see the zip64 field
+    const ZipDirectory result = Read(bytes);
+    if (size == 5) {
+      EXPECT_EQ(result.error, ZipError::kNoEndRecord);
+      EXPECT_EQ(result.lines, "\r\n3   3\\a.zip>|big>|next>|");
+      EXPECT_EQ(result.infoLines[0].substr(0, 2), "5 ");
+    } else {
+      EXPECT_EQ(result.error, ZipError::kDataBeyondEnd);
+      EXPECT_EQ(result.errorOffset, 0u);
+      EXPECT_EQ(result.lines, "\r\n1   3\\a.zip>|");
+    }
+  }
+}
+
+// Cutting an archive anywhere lists the entries that were whole, exactly as the archive of
+// those entries alone would, and always says the archive is damaged.
 TEST(ZipDirectoryTest, EveryCutOfAnArchiveListsTheWholeHeadersBeforeIt) {
   const std::vector<TestEntry> entries = {
       {"a.txt", "first"}, {"sub/", ""}, {"sub/b.txt", "second entry"}, {"c", ""}, {"sub/d", "4"}};
-  const ZipBytes zip = WriteZip(entries);
+  const testing_support::ZipImage zip = WriteZip(entries);
   for (std::size_t cut = 0; cut <= zip.bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     std::size_t whole = 0;
-    bool damaged = false;
-    for (const EntrySpan& span : zip.spans) {
-      if (span.headerEnd <= cut) ++whole;
-      if (cut >= span.start + 4 && cut < span.end) damaged = true;
+    for (const testing_support::ZipEntrySpan& span : zip.spans) {
+      if (span.end <= cut) ++whole;
     }
     const std::vector<TestEntry> kept(entries.begin(), entries.begin() + whole);
     std::uint64_t count = 0;
@@ -575,7 +786,7 @@ TEST(ZipDirectoryTest, EveryCutOfAnArchiveListsTheWholeHeadersBeforeIt) {
     const ZipDirectory expected = Read(WriteZip(kept).bytes);
     EXPECT_EQ(result.lines, expected.lines);
     EXPECT_EQ(result.infoLines, expected.infoLines);
-    EXPECT_EQ(bool(result.error), damaged) << result.error.message();
+    EXPECT_EQ(bool(result.error), cut < zip.bytes.size()) << result.error.message();
     EXPECT_EQ(count, whole);
   }
 }
@@ -598,7 +809,7 @@ TEST(ZipDirectoryTest, EveryCutOfAnArchiveWithDescriptorsEndsWithAPrefix) {
                                           {"sub/b.txt", "12345678", kSizesAfterData, false},
                                           {"sub/c", "plain"},
                                           {"d.bin", "abcd", kSizesAfterData}};
-  const ZipBytes zip = WriteZip(entries);
+  const testing_support::ZipImage zip = WriteZip(entries);
   const ZipDirectory whole = Read(zip.bytes);
   ASSERT_FALSE(whole.error);
   ASSERT_EQ(whole.infoLines.size(), 5u);  // with the made-up "sub/"
@@ -709,7 +920,8 @@ class FailingSource final : public ByteSource {
 TEST(ZipDirectoryTest, ReadFailureKeepsItsErrorCodeAndWhatWasRead) {
   // The first entry's data is longer than one read block, so the second header needs a read
   // of its own.
-  const ZipBytes zip = WriteZip({{"a.bin", std::string(100000, 'a')}, {"b.txt", "b"}});
+  const testing_support::ZipImage zip =
+      WriteZip({{"a.bin", std::string(100000, 'a')}, {"b.txt", "b"}});
   FailingSource source(zip.bytes, zip.spans[1].start);
   std::uint64_t count = 0;
   const ZipDirectory result = ReadZipDirectory(source, {kCode, kArchiveInfo}, count);
