@@ -34,7 +34,7 @@ class Walk {
   Walk(ByteSource& source, const ZipDirectoryRequest& request, std::uint64_t& entryCount,
        const Progress* progress)
       : reader_(source),
-        lines_(request.archiveCode, request.archiveInfoLine),
+        lines_(request.archiveCode, request.archiveInfoLine, request.exactCase),
         entryCount_(entryCount),
         progress_(progress) {}
 
