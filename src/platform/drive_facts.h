@@ -46,6 +46,11 @@ std::optional<DriveFacts> ReadDriveFacts(char letter,
 // Every drive of the table, in letter order.
 std::vector<DriveFacts> ReadAllDriveFacts(std::chrono::milliseconds deadline = kDriveDeadline);
 
+// Whether names on a file system of this name (DriveFacts::fileSystem) differ by letter case
+// alone. The file systems made for Windows, CDs and Windows shares ignore case; every other
+// one (ext4, btrfs, xfs, tmpfs, nfs, and a name that is not known) keeps it.
+bool IsCaseSensitiveFileSystem(std::string_view fileSystem);
+
 // The kind value of the drive of a logical path matching "?:*"; 0 for any other path
 // (also for a letter that is not a drive).
 int DriveKindValue(std::string_view logicalPath);

@@ -29,6 +29,10 @@ std::string ToLogicalPath(std::string_view host);
 // host name holding a code point of U+F000..U+F0FF itself keeps it as escaped bytes, so that
 // the mapping stays one-to-one.
 std::string HostNameToLogical(std::string_view hostName);
+// A text that stands for names (what a search looks for) in the form logical names hold
+// them: mapped as HostNameToLogical maps a name, except for the ASCII characters in `keep`
+// (the wildcards "*" and "?"), which stay as they are.
+std::string HostTextToLogical(std::string_view text, std::string_view keep);
 std::string LogicalNameToHost(std::string_view logicalName);
 
 }  // namespace kavo::platform

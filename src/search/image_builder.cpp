@@ -22,10 +22,13 @@ constexpr std::string_view kOverwriteQuestion =
     "This image already exists, do you want to overwrite it?";
 
 // Makes the Temp files: an emptied record set selected in `zio`, and info and preview files
-// holding one CR LF each.
-bool StartTempFiles(EzIO& zio, const ImageFiles& temp, AppendFile& records, AppendFile& info) {
+// holding one CR LF each. The set keeps letter case when the drive's file system does, before
+// the walk codes the first folder.
+bool StartTempFiles(EzIO& zio, const ImageFiles& temp, AppendFile& records, AppendFile& info,
+                    bool caseSensitive) {
   std::error_code ec;
   zio.SetStreamAs(il::kTempImage, kStreamCreate | kStreamClear);
+  zio.SetCaseSensitive(caseSensitive);
   for (const std::string& path : {temp.Info(), temp.Preview()}) {
     if (!platform::ReplaceFile(path, rl::kCrLf, ec)) return false;
   }
@@ -102,7 +105,11 @@ ImageBuildResult Build::Run(char letter) {
   const std::string drive{letter, ':'};
   AppendFile records;
   AppendFile info;
-  if (!StartTempFiles(zio_, temp_, records, info)) return Failed("cannot write " + temp_.base);
+  const std::optional<platform::DriveFacts> before = platform::ReadDriveFacts(letter);
+  const bool caseSensitive = !before || platform::IsCaseSensitiveFileSystem(before->fileSystem);
+  if (!StartTempFiles(zio_, temp_, records, info, caseSensitive)) {
+    return Failed("cannot write " + temp_.base);
+  }
   progress_.SetStatus("Refreshing Image for " + drive);
   platform::SetPriority(platform::kPriorityClassIdle, platform::kThreadPriorityIdle);
   // Opening a folder of a drive that may sleep (removable, network) gets a deadline.

@@ -23,19 +23,34 @@ using record_lines::PrefixNumber;
 constexpr std::uint64_t kLinesBetweenStopChecks = 4096;
 constexpr std::string_view kFactsCode = "::>";
 
-// The longest run of plain characters of a pattern: any text it matches holds that run.
+// The longest run of plain characters of a pattern: any text it matches holds that run. A
+// bracket list stands for one character that is none of its own (read as the matcher reads
+// it: "[", an optional "!", then up to the next "]"; an unclosed "[" is a plain "[").
 std::string RequiredLiteral(std::string_view pattern) {
   std::string best;
   std::string run;
+  const auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
-    const bool wild = c == '*' || c == '?' || c == '#' || c == '[' || c == ']';
-    if (!wild) run.push_back(c);
-    if (wild || i + 1 == pattern.size()) {
-      if (run.size() > best.size()) best = run;
-      run.clear();
+    if (c == '[') {
+      const std::size_t listStart = i + 1 < pattern.size() && pattern[i + 1] == '!' ? i + 2 : i + 1;
+      const std::size_t close = pattern.find(']', listStart);
+      if (close != std::string_view::npos) {
+        endRun();
+        i = close;
+        continue;
+      }
+    }
+    if (c == '*' || c == '?' || c == '#') {
+      endRun();
+    } else {
+      run.push_back(c);
     }
   }
+  endRun();
   return best;
 }
 
@@ -101,7 +116,7 @@ std::string RangeCode(EzIO& store, std::string_view container, bool inside) {
   if (container.empty()) return {};
   std::string code = store.EncFolder(inside ? std::string(container) + "\\*" : container, 0);
   if (inside) code.resize(code.size() - 2);  // "*>"
-  return text::Fold(code);
+  return code;
 }
 
 // The folder's own name: the last component of its code, after a "/" for a directory inside
@@ -148,23 +163,19 @@ void MatchFolderOnly(Scan& scan, std::string_view line, std::uint64_t s) {
 // Matches every field of one line against one pattern.
 void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, std::uint64_t s) {
   const std::vector<std::string_view> fields = record_lines::Split(line, rl::kEntryEnd);
-  for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+  if (fields.size() < 2) return;  // no folder line
+  // The folder itself: when its own name matches (as the walk of the disk tests it, not with
+  // the line's prefix and code in front), and once, not per continuation.
+  if (!IsContinuation(fields[0]) && pattern.Matches(OwnName(AfterPrefix(fields[0])), scan.folded)) {
+    AddMatch(scan, fields[0], {}, s);
+  }
+  for (std::size_t k = 1; k + 1 < fields.size(); ++k) {
     std::string_view candidate = fields[k];
     if (!scan.options.includeValue) {
       const std::size_t gt = candidate.rfind(rl::kNameEnd);
       if (gt != std::string_view::npos) candidate = candidate.substr(0, gt);
     }
-    if (!pattern.Matches(candidate, scan.folded)) continue;
-    if (k == 0) {
-      // The folder itself: only when its own name matches, and once, not per continuation.
-      if (IsContinuation(fields[0]) ||
-          !pattern.Matches(OwnName(AfterPrefix(fields[0])), scan.folded)) {
-        continue;
-      }
-      AddMatch(scan, fields[0], {}, s);
-    } else {
-      AddMatch(scan, fields[0], candidate, s + k);
-    }
+    if (pattern.Matches(candidate, scan.folded)) AddMatch(scan, fields[0], candidate, s + k);
   }
 }
 
@@ -172,7 +183,9 @@ void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, 
 void ScanLine(Scan& scan, std::string_view line, std::string_view range, std::uint64_t s) {
   // The drive facts line is no folder of the drive: "free" must not find "::\\free".
   if (line.empty() || AfterPrefix(line).starts_with(kFactsCode)) return;
-  if (!range.empty() && !text::StartsWithIgnoreCase(AfterPrefix(line), range)) return;
+  if (!range.empty() && !record_lines::LineHasCode(line, range, scan.store.CaseSensitive())) {
+    return;
+  }
   if (scan.options.foldersOnly) return MatchFolderOnly(scan, line, s);
   // With one pattern the line filter has found its literal in the line already.
   const bool checked = scan.patterns.size() == 1 && !scan.patterns[0].literal.empty();
@@ -266,10 +279,10 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
                 const FindOptions& options, const Progress* progress) {
   FindResult result;
   if (!platform::Exists(store.DataPath())) return result;
+  // The folded list must outlive the split: the pieces are views into it.
+  const std::string folded = text::Fold(patterns);
   std::vector<LinePattern> compiled;
-  for (std::string_view p : record_lines::Split(text::Fold(patterns), ';')) {
-    compiled.emplace_back(p);
-  }
+  for (std::string_view p : record_lines::Split(folded, ';')) compiled.emplace_back(p);
   store.SaveRecords();
   std::vector<std::string> foldedPatterns;
   for (const LinePattern& pattern : compiled) foldedPatterns.emplace_back(pattern.field.Source());

@@ -108,9 +108,10 @@ void ImageWalk::ReadArchives(const std::string& folder, FolderContents& contents
   for (std::size_t i = 0; i < contents.zipNames.size() && !progress_.Yield(); ++i) {
     std::string code = zio_.EncFolder(folder + contents.zipNames[i], 1);
     code.pop_back();  // the archive is a folder without its final ">"
-    const ZipDirectory zip = ReadZipDirectory(folder + contents.zipNames[i],
-                                              ZipDirectoryRequest{code, contents.zipInfo[i]},
-                                              counters_.zipEntries, &progress_);
+    const ZipDirectory zip =
+        ReadZipDirectory(folder + contents.zipNames[i],
+                         ZipDirectoryRequest{code, contents.zipInfo[i], zio_.CaseSensitive()},
+                         counters_.zipEntries, &progress_);
     if (zip.error) {
       ListDamagedItem(context_, folder, contents.zipNames[i], ErrorNumber(zip.error));
       damagedArchives_.push_back(folder + contents.zipNames[i]);

@@ -271,7 +271,7 @@ std::vector<PlaceRow> ImageLister::ArchiveDirectories(std::string_view prefix) c
   std::error_code ec;
   const platform::MappedFile file = platform::MappedFile::Open(reader_.DataPath(), ec);
   std::vector<PlaceRow> rows;
-  std::unordered_map<std::string, std::size_t> rowOf;  // folded name -> row
+  std::unordered_map<std::string, std::size_t> rowOf;  // name (folded unless exact) -> row
   std::string scratch;
   std::uint64_t position = 0;
   bool header = true;
@@ -280,7 +280,7 @@ std::vector<PlaceRow> ImageLister::ArchiveDirectories(std::string_view prefix) c
     const std::string_view line = record_lines::Decoded(raw, scratch);
     const std::uint64_t own = position;
     position += record_lines::PrefixNumber(line);
-    if (!record_lines::LineHasCode(line, prefix)) return true;
+    if (!record_lines::LineHasCode(line, prefix, reader_.CaseSensitive())) return true;
     const std::string_view body = record_lines::AfterPrefix(line);
     const std::size_t codeEnd = body.find(rl::kCodeEnd);
     if (codeEnd == std::string_view::npos || codeEnd < prefix.size()) return true;
@@ -288,7 +288,8 @@ std::vector<PlaceRow> ImageLister::ArchiveDirectories(std::string_view prefix) c
     const std::string_view child = rest.substr(0, rest.find('/'));
     const bool continuation = body.substr(codeEnd + 1).starts_with(rl::kContinuationValue);
     if (child.empty() || continuation) return true;
-    const auto [it, added] = rowOf.try_emplace(text::Fold(child), rows.size());
+    const std::string key = reader_.CaseSensitive() ? std::string(child) : text::Fold(child);
+    const auto [it, added] = rowOf.try_emplace(key, rows.size());
     if (added) rows.push_back(FolderRow(place_.path, child, {}));
     if (child.size() == rest.size()) {
       rows[it->second].dateTime = ParseInfoLine(info_.Line(own)).dateTime;

@@ -261,8 +261,8 @@ bool SearchJob::NeedsLocalImages() const {
 }
 
 void SearchJob::Start() {
-  outcome_.patterns = SmartExpansion(text::Fold(TrimBlanks(request_.text)),
-                                     request_.options.wildCards, request_.options.smartExtensions);
+  outcome_.patterns = SearchBoxPatterns(request_.text, request_.options.wildCards,
+                                        request_.options.smartExtensions);
   compiled_ = CompilePatterns(outcome_.patterns);
   if (!IsFullScan()) {
     std::string caption =

@@ -1,6 +1,8 @@
 #include "search/search_patterns.h"
 
+#include "platform/paths.h"
 #include "search/wildcard.h"
+#include "storage/text.h"
 
 namespace kavo::search {
 
@@ -74,6 +76,51 @@ std::string SmartExpansion(std::string_view text, bool wildCards, bool smartExte
   }
   if (smartExtensions) out = SplitExtensionRun(out);
   return ReplaceAll(out, "**", "*");
+}
+
+namespace {
+
+// One pattern of a list (no ";"): mapped around and inside its bracket lists.
+std::string LogicalPattern(std::string_view pattern) {
+  constexpr std::string_view kWildcards = "*?";
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < pattern.size()) {
+    const std::size_t open = pattern.find('[', pos);
+    out += platform::HostTextToLogical(pattern.substr(pos, open - pos), kWildcards);
+    if (open == std::string_view::npos) break;
+    // As the wildcard compiler reads a list: "[", an optional "!", then up to the next "]".
+    std::size_t listStart = open + 1;
+    if (listStart < pattern.size() && pattern[listStart] == '!') ++listStart;
+    const std::size_t close = pattern.find(']', listStart);
+    if (close == std::string_view::npos) {
+      out += platform::HostTextToLogical(pattern.substr(open), kWildcards);
+      break;
+    }
+    out.append(pattern.substr(open, listStart - open));
+    out += platform::HostTextToLogical(pattern.substr(listStart, close - listStart), {});
+    out.push_back(']');
+    pos = close + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LogicalSearchText(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0;;) {
+    const std::size_t semicolon = text.find(';', pos);
+    out += LogicalPattern(text.substr(pos, semicolon - pos));
+    if (semicolon == std::string_view::npos) return out;
+    out.push_back(';');
+    pos = semicolon + 1;
+  }
+}
+
+std::string SearchBoxPatterns(std::string_view typed, bool wildCards, bool smartExtensions) {
+  return SmartExpansion(text::Fold(LogicalSearchText(TrimBlanks(typed))), wildCards,
+                        smartExtensions);
 }
 
 std::vector<std::string> SplitPatterns(std::string_view list) {

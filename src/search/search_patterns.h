@@ -22,6 +22,17 @@ std::string PlainExpansion(std::string_view text);
 //   run together (".mp3wma" -> "*.mp3;*.wma", "song.mp3wmaogg" -> "*song*.mp3;*song*.wma;...").
 std::string SmartExpansion(std::string_view text, bool wildCards, bool smartExtensions);
 
+// A search text in the form the names it looks for are stored: the characters a Windows name
+// cannot hold ("|", "<", "\\", ...) are mapped as every logical name holds them, so "pipe|name"
+// finds the file named so. "*" and "?" stay wildcards, except inside "[...]", where they
+// stand for themselves and are mapped as well; ";", "#" and the brackets are not name
+// characters that need mapping and keep their meaning.
+std::string LogicalSearchText(std::string_view text);
+
+// The pattern list of what is typed in the search box (trimmed, mapped as above, folded,
+// smart-expanded): what both the image search and the walk of the disks test.
+std::string SearchBoxPatterns(std::string_view typed, bool wildCards, bool smartExtensions);
+
 // The patterns of a list, split at ";" (empty pieces kept). An empty list has no patterns.
 std::vector<std::string> SplitPatterns(std::string_view list);
 

@@ -9,7 +9,7 @@ namespace kavo {
 
 ZipDirectory ZipDirectoryOf(ZipListing listing, const ZipDirectoryRequest& request,
                             std::uint64_t& entryCount) {
-  zip_lines::ArchiveLines lines(request.archiveCode, request.archiveInfoLine);
+  zip_lines::ArchiveLines lines(request.archiveCode, request.archiveInfoLine, request.exactCase);
   for (ZipEntry& entry : listing.entries) {
     std::string info = zip_lines::EntryInfoLine(
         entry.uncompressedSize, zip_format::DosDateTimeText(entry.dosDate, entry.dosTime),
@@ -36,7 +36,7 @@ ZipDirectory ReadZipDirectory(std::string_view archivePath, const ZipDirectoryRe
   std::optional<FileByteSource> source = FileByteSource::Open(archivePath, ec);
   if (!source) {
     ZipDirectory result;
-    zip_lines::ArchiveLines(request.archiveCode, request.archiveInfoLine)
+    zip_lines::ArchiveLines(request.archiveCode, request.archiveInfoLine, request.exactCase)
         .Finish(result.lines, result.infoLines);
     result.error = ec;
     return result;

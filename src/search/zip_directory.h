@@ -18,6 +18,7 @@ namespace kavo {
 struct ZipDirectoryRequest {
   std::string_view archiveCode;      // the archive file's folder code without its final ">"
   std::string_view archiveInfoLine;  // the archive file's own info line (45 bytes)
+  bool exactCase = false;  // the image keeps letter case: "A/" and "a/" are two directories
 };
 
 struct ZipDirectory {

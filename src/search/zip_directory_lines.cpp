@@ -80,15 +80,20 @@ std::string EntryInfoLine(std::uint64_t uncompressedSize, std::string_view dateT
                       NameColumnText(name));
 }
 
-ArchiveLines::ArchiveLines(std::string_view archiveCode, std::string_view archiveInfoLine)
-    : archiveCode_(archiveCode), archiveInfoLine_(FixedWidth(archiveInfoLine)) {
+ArchiveLines::ArchiveLines(std::string_view archiveCode, std::string_view archiveInfoLine,
+                           bool exactCase)
+    : archiveCode_(archiveCode),
+      archiveInfoLine_(FixedWidth(archiveInfoLine)),
+      exactCase_(exactCase) {
   groups_.push_back(Group{archiveCode_, {}, {}, {}, {}});
 }
 
 ArchiveLines::Group& ArchiveLines::GroupFor(std::string_view directory) {
-  // Folder codes are looked up without regard to case, so "A/" and "a/" share one line (with
-  // the spelling met first) rather than make two lines of which only one could be found.
-  const auto [it, added] = byFolded_.try_emplace(text::Fold(directory), groups_.size());
+  // In an image that ignores case its folder codes are looked up without regard to case, so
+  // "A/" and "a/" share one line (with the spelling met first) rather than make two lines of
+  // which only one could be found. An image that keeps case keeps both.
+  std::string key = exactCase_ ? std::string(directory) : text::Fold(directory);
+  const auto [it, added] = byFolded_.try_emplace(std::move(key), groups_.size());
   if (added) {
     std::string code = archiveCode_;
     code += kZipSeparator;

@@ -32,7 +32,9 @@ class ArchiveLines {
   // `archiveCode`: the archive file's folder code without its final ">". `archiveInfoLine`:
   // the archive file's own info line, which the builder writes before the entries; the root
   // line's continuation lines repeat it.
-  ArchiveLines(std::string_view archiveCode, std::string_view archiveInfoLine);
+  // With `exactCase` directories whose names differ only in letter case are two lines.
+  ArchiveLines(std::string_view archiveCode, std::string_view archiveInfoLine,
+               bool exactCase = false);
 
   // One entry: its decoded full name and its info line.
   void Add(std::string_view name, std::string infoLine);
@@ -61,8 +63,9 @@ class ArchiveLines {
 
   std::string archiveCode_;
   std::string archiveInfoLine_;
-  std::vector<Group> groups_;                              // the root first
-  std::unordered_map<std::string, std::size_t> byFolded_;  // folded directory -> group
+  std::vector<Group> groups_;  // the root first
+  bool exactCase_;
+  std::unordered_map<std::string, std::size_t> byFolded_;  // (folded) directory -> group
 };
 
 }  // namespace kavo::zip_lines

@@ -19,6 +19,10 @@ std::vector<std::string> SplitHeader(std::string_view header) {
   return {names.begin(), names.end()};
 }
 
+bool HeaderMarksCase(std::string_view header) {
+  return header.substr(0, header.find('|')) == rl::kCaseSensitiveMark;
+}
+
 // The first line of a file without reading the rest of it (images are large).
 std::string ReadFirstLine(std::string_view path) {
   std::error_code ec;
@@ -88,8 +92,20 @@ void EzIO::StashCurrent() {
 
 void EzIO::ResetDictionary() {
   dictionaryReady_ = false;
+  caseSensitive_ = false;
   dictionary_.assign(1, std::string());
   pendingHeader_.reset();
+}
+
+void EzIO::SetCaseSensitive(bool caseSensitive) {
+  Dictionary()[0] = caseSensitive ? std::string(rl::kCaseSensitiveMark) : std::string();
+  caseSensitive_ = caseSensitive;
+  dictionaryReady_ = false;  // the index is keyed by the mode's names
+  if (SetRow* row = CurrentRow()) row->dirty = true;
+}
+
+std::string EzIO::DictionaryKey(std::string_view name) const {
+  return caseSensitive_ ? std::string(name) : text::Fold(name);
 }
 
 bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
@@ -127,11 +143,13 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
     if (!row.header.empty()) {
       pendingHeader_ = std::move(row.header);
       row.header.clear();
+      caseSensitive_ = HeaderMarksCase(*pendingHeader_);
       return false;
     }
   }
   if (exists) {
     pendingHeader_ = ReadFirstLine(dataPath_);
+    caseSensitive_ = HeaderMarksCase(*pendingHeader_);
   } else {
     io_.Save(rl::kCrLf, dataPath_);
   }
@@ -191,7 +209,7 @@ std::string EzIO::EncFolder(std::string_view folder, int fStart) {
   if (!dictionaryReady_) {
     dictionaryIndex_.clear();
     for (std::size_t k = 1; k < dictionary.size(); ++k) {
-      dictionaryIndex_.emplace(text::Fold(dictionary[k]), static_cast<int>(k));
+      dictionaryIndex_.emplace(DictionaryKey(dictionary[k]), static_cast<int>(k));
     }
     dictionaryReady_ = true;
   }
@@ -202,7 +220,7 @@ std::string EzIO::EncFolder(std::string_view folder, int fStart) {
   std::string code;
   for (int i = fStart; i <= m - 2; ++i) {
     auto [it, added] =
-        dictionaryIndex_.try_emplace(text::Fold(parts[i]), static_cast<int>(dictionary.size()));
+        dictionaryIndex_.try_emplace(DictionaryKey(parts[i]), static_cast<int>(dictionary.size()));
     if (added) dictionary.emplace_back(parts[i]);
     code.append(std::to_string(it->second)).push_back(rl::kFolderSeparator);
   }

@@ -74,6 +74,13 @@ class EzIO {
   int ListAll(std::string_view container, FolderListing& out, bool allFolders = false,
               bool restrictScan = false, bool cleanData = false);
 
+  // A case-sensitive record set keeps the letter case of its names: folder names, folder
+  // codes and entry names compare exactly, so "Pod" and "pod" are two folders. Others (every
+  // settings set, and images made before the mark existed) ignore case. The mode is stored in
+  // the record file's header; set it on a new or just cleared set, before any folder is coded.
+  bool CaseSensitive() const { return caseSensitive_; }
+  void SetCaseSensitive(bool caseSensitive);
+
   bool Locked() const { return locked_; }
   void SetLocked(bool locked) { locked_ = locked; }
   const std::string& DataPath() const { return dataPath_; }
@@ -123,7 +130,9 @@ class EzIO {
   std::vector<std::string>& Dictionary() const;
   mutable std::vector<std::string> dictionary_{""};
   mutable std::optional<std::string> pendingHeader_;
-  std::unordered_map<std::string, int> dictionaryIndex_;  // folded name -> index
+  std::string DictionaryKey(std::string_view name) const;
+  bool caseSensitive_ = false;
+  std::unordered_map<std::string, int> dictionaryIndex_;  // DictionaryKey(name) -> index
   bool dictionaryReady_ = false;
   std::vector<SetRow> sets_;
   std::map<std::string, std::size_t, std::less<>> setIndex_;

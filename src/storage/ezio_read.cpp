@@ -95,7 +95,7 @@ std::string EzIO::GetValue(std::string_view path, std::string_view spare, int in
   const platform::MappedFile file = platform::MappedFile::Open(dataPath_, ec);
   std::optional<std::string> result;
   ForEachFolderLine(file.Text(), [&](std::string_view line, std::size_t) {
-    if (!LineHasCode(line, code)) return true;
+    if (!LineHasCode(line, code, caseSensitive_)) return true;
     if (index == 0) {
       result = LookUpName(line, name, gotIndex);
     } else if (index < 0) {
@@ -132,21 +132,21 @@ void AddLineFields(std::string_view line, std::size_t firstField, std::uint64_t 
   }
 }
 
-bool IsContinuationOf(std::string_view line, std::string_view code) {
+bool IsContinuationOf(std::string_view line, std::string_view code, bool exactCase) {
   const std::string_view rest = AfterPrefix(line);
-  return LineHasCode(line, code) &&
+  return LineHasCode(line, code, exactCase) &&
          rest.substr(code.size()).starts_with(std::string(rl::kContinuationValue) + "|");
 }
 
 // Finds the folder line of `code` and lists its entries, with those of the continuation lines
 // that follow it.
 std::optional<FoundLine> FindListedFolder(std::string_view fileText, std::string_view code,
-                                          FolderListing& out) {
+                                          bool exactCase, FolderListing& out) {
   std::optional<FoundLine> found;
   std::uint64_t sum = 0;
   ForEachFolderLine(fileText, [&](std::string_view line, std::size_t offset) {
-    const bool first = !found && LineHasCode(line, code);
-    if (found && !IsContinuationOf(line, code)) return false;
+    const bool first = !found && LineHasCode(line, code, exactCase);
+    if (found && !IsContinuationOf(line, code, exactCase)) return false;
     if (first || found) {
       if (first) found = FoundLine{offset, 0, 0};
       AddLineFields(line, first ? 0 : 1, sum, out);
@@ -170,7 +170,8 @@ int EzIO::ListAll(std::string_view container, FolderListing& out, bool allFolder
   std::error_code ec;
   const platform::MappedFile file = platform::MappedFile::Open(dataPath_, ec);
   const std::string_view fileText = file.Text();
-  const std::optional<FoundLine> found = FindListedFolder(fileText, EncFolder(container, 0), out);
+  const std::optional<FoundLine> found =
+      FindListedFolder(fileText, EncFolder(container, 0), caseSensitive_, out);
   if (!found) {
     out = FolderListing();
     out.List.emplace_back();
@@ -195,7 +196,8 @@ int EzIO::ListAll(std::string_view container, FolderListing& out, bool allFolder
     if (std::exchange(atHeader, false)) return true;
     const std::string_view line = Decoded(raw, scratch);
     // The listed folder itself is not one of its own sub-folders.
-    if (from + offset != found->offset && !line.empty() && LineHasCode(line, childPrefix)) {
+    if (from + offset != found->offset && !line.empty() &&
+        LineHasCode(line, childPrefix, caseSensitive_)) {
       const std::string_view body = AfterPrefix(line);
       const std::string_view code = body.substr(0, body.find(rl::kCodeEnd));
       const long lineDepth = depth(code);

@@ -58,7 +58,9 @@ std::size_t EzIO::FindFolderLine(std::string_view code) const {
        start = body_.find(rl::kCrLf, start)) {
     start += rl::kCrLf.size();
     const std::size_t end = LineEnd(body_, start);
-    if (LineHasCode(std::string_view(body_).substr(start, end - start), code)) return start;
+    if (LineHasCode(std::string_view(body_).substr(start, end - start), code, caseSensitive_)) {
+      return start;
+    }
   }
   return npos;
 }
@@ -78,7 +80,8 @@ std::size_t EzIO::GroupedInsertPosition(std::string_view code) const {
   for (std::size_t i = 0;; i = (i + 1) % prefixes.size()) {
     std::size_t found = start;
     if (!prefixes[i].empty()) {
-      const std::size_t at = text::FindIgnoreCase(body_, prefixes[i], start - 1);
+      const std::size_t at = caseSensitive_ ? body_.find(prefixes[i], start - 1)
+                                            : text::FindIgnoreCase(body_, prefixes[i], start - 1);
       found = at == npos ? 0 : at + 1;
     }
     if (found <= 2) break;
@@ -165,7 +168,8 @@ void EzIO::WriteToFoundLine(std::size_t lineStart, std::size_t codeSize, std::st
   if (name.empty()) return;
   const std::string needle = "|" + std::string(name) + ">";
   const std::string_view lineText = std::string_view(body_).substr(lineStart, end - lineStart);
-  const std::size_t at = text::FindIgnoreCase(lineText, needle);
+  const std::size_t at =
+      caseSensitive_ ? lineText.find(needle) : text::FindIgnoreCase(lineText, needle);
   if (at != npos) {
     const std::size_t entryStart = lineStart + at + 1;
     const std::size_t valueStart = lineStart + at + needle.size();
@@ -200,8 +204,8 @@ void EzIO::WriteToFoundLine(std::size_t lineStart, std::size_t codeSize, std::st
 
 bool EzIO::Move(std::string_view source, std::string_view dest, int replace) {
   if (replace != 1) {
-    const bool inside =
-        text::StartsWithIgnoreCase(std::string(dest) + "\\", std::string(source) + "\\");
+    const bool inside = record_lines::StartsWith(std::string(dest) + "\\",
+                                                 std::string(source) + "\\", caseSensitive_);
     if (inside || GetValue(dest, "\r", 1) != "\r") {
       prompter_.Show({"The target folder already exists", "", MsgIcon::kWarning, MsgButtons::kOk});
       return false;
@@ -228,7 +232,9 @@ void EzIO::ReplaceCodeAtLineStarts(std::string_view from, std::string_view to) {
        start = body_.find(rl::kCrLf, start)) {
     start += rl::kCrLf.size();
     const std::size_t end = LineEnd(body_, start);
-    if (!LineHasCode(std::string_view(body_).substr(start, end - start), from)) continue;
+    if (!LineHasCode(std::string_view(body_).substr(start, end - start), from, caseSensitive_)) {
+      continue;
+    }
     const std::size_t codeStart = start + rl::kPrefixChars;
     out.append(body_, copied, codeStart - copied).append(to);
     copied = codeStart + from.size();

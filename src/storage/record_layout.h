@@ -11,6 +11,12 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kFileExtension = ".nvi";
 constexpr std::string_view kDefaultSetSuffix = "'s settings";
 
+// Header line: field 0 (the text before the first "|") is empty, or this mark for a record
+// set whose names keep their letter case (an image of a case-sensitive file system): there
+// two names that differ only in case are two dictionary names and two folders. The fields
+// after it are the folder dictionary.
+constexpr std::string_view kCaseSensitiveMark = "CS";
+
 // Folder lines: a 4-character prefix, the folder code ending in ">", the folder value, "|",
 // then entries name + ">" + value + "|".
 constexpr std::size_t kPrefixChars = 4;

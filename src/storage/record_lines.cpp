@@ -31,8 +31,12 @@ std::string_view AfterPrefix(std::string_view line) {
   return line.size() > kPrefixChars ? line.substr(kPrefixChars) : std::string_view();
 }
 
-bool LineHasCode(std::string_view line, std::string_view code) {
-  return text::StartsWithIgnoreCase(AfterPrefix(line), code);
+bool StartsWith(std::string_view text, std::string_view prefix, bool exactCase) {
+  return exactCase ? text.starts_with(prefix) : text::StartsWithIgnoreCase(text, prefix);
+}
+
+bool LineHasCode(std::string_view line, std::string_view code, bool exactCase) {
+  return StartsWith(AfterPrefix(line), code, exactCase);
 }
 
 std::string_view Decoded(std::string_view line, std::string& scratch) {

@@ -31,8 +31,12 @@ std::vector<std::string_view> Split(std::string_view text, char separator);
 // The leading decimal number of a line's 4-character prefix; 0 when there is none.
 std::uint64_t PrefixNumber(std::string_view line);
 
-// Whether the line's text from its 5th character starts with `code`, ignoring case.
-bool LineHasCode(std::string_view line, std::string_view code);
+// Whether `text` starts with `prefix`: exactly, or (`exactCase` false) ignoring letter case.
+bool StartsWith(std::string_view text, std::string_view prefix, bool exactCase);
+
+// Whether the line's text from its 5th character starts with `code`. Folder codes of a
+// case-sensitive record set compare exactly (`exactCase`), all others ignoring case.
+bool LineHasCode(std::string_view line, std::string_view code, bool exactCase);
 
 // The text of a line from its 5th character (the code, then the folder value and entries).
 std::string_view AfterPrefix(std::string_view line);

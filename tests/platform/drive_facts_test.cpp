@@ -564,5 +564,17 @@ TEST_F(MountFolderTest, ListWrittenByAnEarlierRunIsRead) {
   EXPECT_EQ(Drives().Find(letter), nullptr);
 }
 
+// Images keep letter case unless the drive's file system ignores it; a name not known is a
+// Linux file system, which keeps it.
+TEST(DriveFactsTest, FileSystemsThatIgnoreLetterCase) {
+  for (const char* blind :
+       {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "iso9660", "udf", "cifs", "smb3"}) {
+    EXPECT_FALSE(IsCaseSensitiveFileSystem(blind)) << blind;
+  }
+  for (const char* keeps : {"ext4", "btrfs", "xfs", "tmpfs", "nfs4", "fuse.sshfs", ""}) {
+    EXPECT_TRUE(IsCaseSensitiveFileSystem(keeps)) << keeps;
+  }
+}
+
 }  // namespace
 }  // namespace kavo::platform

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stop_token>
 
 #include "platform/enumerate.h"
 #include "platform/platform_env.h"
 #include "search/image_lookup.h"
+#include "search/place_listing.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
 #include "support/tree_files.h"
@@ -87,7 +89,7 @@ TEST_F(ImageBuilderTest, ImageOfAFixtureDriveIsByteExact) {
   EXPECT_EQ(result.imageName, "Archives\\HD\\D");
   EXPECT_EQ(ListedText(result.counters), "Listed: 3 files(0 compressed) & 3 folders");
   EXPECT_EQ(RecordWithoutFacts("Archives/HD/D.nvi"),
-            "\r\n"
+            "CS\r\n"  // the drive's file system keeps letter case
             "\r\n\r\n"
             "2   :_Root_:>|a.txt>|\r\n"
             "1   b.zip>|\r\n"
@@ -109,6 +111,65 @@ TEST_F(ImageBuilderTest, ImageOfAFixtureDriveIsByteExact) {
   const FindResult found = Find(sio, "", "*.txt", {});
   ASSERT_EQ(found.matches.size(), 2u);
   EXPECT_EQ(found.matches[1].info, Info("0", '.', "c.txt").substr(0, 45));
+}
+
+// On a case-sensitive disk "dpkg" and "Dpkg", "pod" and "Pod" are different folders: the
+// image keeps each spelling, every path a search returns exists as written, and each folder
+// lists its own contents, also inside a zip archive.
+TEST_F(ImageBuilderTest, ImageOfACaseSensitiveDriveKeepsCase) {
+  const fs::path root(drive_.Path());
+  for (const char* file : {"dpkg/info/status.txt", "perl5/Dpkg/Source/Patch.pm", "perl5/pod/a.pod",
+                           "perl5/Pod/B.pod", "perl5/Pod/b.pod"}) {
+    WriteFile(root / file, "x");
+  }
+  WriteFile(root / "perl5" / "docs.zip",
+            testing_support::ZipBytes({{"Man/one.txt", "1"}, {"man/two.txt", "22"}}));
+  ASSERT_EQ(BuildD(progress_).outcome, ImageBuildOutcome::kDone);
+
+  EzIO sio(prompter_, "tester");
+  ASSERT_FALSE(sio.SetStreamAs("Archives\\HD\\D"));
+  ASSERT_TRUE(sio.CaseSensitive());
+  std::vector<std::string> files;
+  for (const ImageMatch& match : Find(sio, "", "*.pm;*.pod;*.txt", {}).matches) {
+    const std::string path = match.path + match.file;
+    files.push_back(path);
+    if (path.find(".zip") != std::string::npos) continue;
+    std::string host = path;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    EXPECT_TRUE(fs::exists(root / host)) << path;
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"dpkg\\info\\status.txt",
+                                             "perl5\\Dpkg\\Source\\Patch.pm", "perl5\\Pod\\B.pod",
+                                             "perl5\\Pod\\b.pod", "perl5\\docs.zip/Man\\one.txt",
+                                             "perl5\\docs.zip/man\\two.txt", "perl5\\pod\\a.pod"}));
+
+  struct Listed {
+    const char* place;
+    std::vector<std::string> names;
+  };
+  const Listed listings[] = {
+      {"perl5", {"Dpkg", "Pod", "docs.zip", "pod"}},
+      {"perl5\\pod", {"a.pod"}},
+      {"perl5\\Pod", {"B.pod", "b.pod"}},
+      {"perl5\\docs.zip", {"Man", "man"}},
+      {"perl5\\docs.zip\\Man", {"one.txt"}},
+      {"perl5\\docs.zip\\man", {"two.txt"}},
+  };
+  for (const Listed& listed : listings) {
+    SCOPED_TRACE(listed.place);
+    const std::optional<Place> place = ParsePlace(std::string("Archives\\HD\\D:\\") + listed.place);
+    ASSERT_TRUE(place);
+    const PlaceListing listing = ListPlace(*place, {}, prompter_);
+    ASSERT_EQ(listing.status, ListStatus::kListed) << listing.error;
+    std::vector<std::string> names;
+    for (const PlaceRow& row : listing.rows) names.push_back(row.name);
+    std::sort(names.begin(), names.end());  // names equal but for case may come in any order
+    EXPECT_EQ(names, listed.names);
+  }
+  const std::optional<Place> wrongCase = ParsePlace("Archives\\HD\\D:\\PERL5\\pod");
+  ASSERT_TRUE(wrongCase);
+  EXPECT_EQ(ListPlace(*wrongCase, {}, prompter_).status, ListStatus::kNotFound);
 }
 
 TEST_F(ImageBuilderTest, StoppedRefreshLeavesThePreviousImageUntouched) {

@@ -72,6 +72,16 @@ TEST_F(ImageLookupTest, ContainerSearchesFoldersBelowFirstThenItsOwnLine) {
                               "Docs\\a.zip/sub\\|deep.txt|deep.txt", "Docs\\|a.txt|a.txt"}));
 }
 
+// An image made before images kept letter case (no mark in its header) still finds its
+// folders whatever the case they are named in.
+TEST_F(ImageLookupTest, ImagesWithoutTheCaseMarkIgnoreCaseOfFolders) {
+  EXPECT_FALSE(store_.CaseSensitive());
+  EXPECT_EQ(Rows(Find(store_, "DOCS\\old", "*.txt", {})),
+            (std::vector<std::string>{"Docs\\Old\\|old.txt|old.txt"}));
+  EXPECT_EQ(Rows(Find(store_, "docs", "*.doc", {})),
+            (std::vector<std::string>{"Docs\\|B.Doc|B.Doc"}));
+}
+
 TEST_F(ImageLookupTest, PatternsWithoutALeadingStarFindWholeNames) {
   const FindResult result = Find(store_, "", "old.txt;b.*", {});
   EXPECT_EQ(Rows(result),
@@ -90,6 +100,17 @@ TEST_F(ImageLookupTest, EveryPatternOfTheListMatchesOnItsOwn) {
   EXPECT_EQ(Rows(result),
             (std::vector<std::string>{"Docs\\Old\\|old.txt|old.txt", "Docs\\Old\\||Old",
                                       "Docs\\Old\\|old.txt|old.txt"}));
+}
+
+// A folder, an archive and a directory inside it are found by their own names, as the walk of
+// the disk finds them, also by patterns that do not start with "*"; a bracket list is one
+// character, not a run of characters every match must hold.
+TEST_F(ImageLookupTest, FoldersMatchByTheirOwnNamesAndListsAreOneCharacter) {
+  EXPECT_EQ(Rows(Find(store_, "", "old;a.zip;s[u]b;[zq].txt", {})),
+            (std::vector<std::string>{"Docs\\Old\\||Old", "Docs\\a.zip\\||a.zip",
+                                      "Docs\\a.zip\\|z.txt|z.txt", "Docs\\a.zip/sub\\||sub/"}));
+  EXPECT_EQ(Rows(Find(store_, "", "*[zq].txt", {})),
+            (std::vector<std::string>{"Docs\\a.zip\\|z.txt|z.txt"}));
 }
 
 TEST_F(ImageLookupTest, ContinuationLinesKeepPositionsAndTheFolderOnce) {
@@ -127,6 +148,28 @@ TEST_F(ImageLookupTest, LiteralLookupFindsEveryPlaceAndCase) {
   std::vector<std::string> files;
   for (const ImageMatch& m : Find(store_, "", "*ab3*", {}).matches) files.push_back(m.file);
   EXPECT_EQ(files, (std::vector<std::string>{"aab3", "ab33", "xAB3y", "a3b3ab3", "AB3"}));
+}
+
+// Pattern lists of 16 characters or more once lived in memory that was freed before the scan
+// read them: a long list must find what its shorter forms find.
+TEST_F(ImageLookupTest, LongPatternListsFindWhatShortOnesFind) {
+  home_.WriteHostFile("Archives/HD/P.nvi",
+                      "|\r\n"
+                      "3   P>|debconf-communicate.1.gz>|other.txt>|\r\n\r\n");
+  store_.SetLocked(false);
+  ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\P"));
+  const char* const lists[] = {
+      "*debconf-commu*",
+      "*debconf-commun*",
+      "*debconf-communicate*",
+      "*no-such-name-anywhere-at-all*;*DEBCONF-COMMUNICATE.1.GZ*",
+      "*no-such-name-anywhere-at-all*;*also-not-there-either*;*communicate.1*",
+  };
+  for (const char* list : lists) {
+    const FindResult result = Find(store_, "", list, {});
+    ASSERT_EQ(result.matches.size(), 1u) << list;
+    EXPECT_EQ(result.matches[0].file, "debconf-communicate.1.gz") << list;
+  }
 }
 
 TEST_F(ImageLookupTest, StopReturnsNothing) {

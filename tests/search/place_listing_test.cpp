@@ -206,6 +206,9 @@ TEST_F(PlaceListingTest, PlacesThatCannotBeListedSayWhy) {
       {"Archives\\HD\\D\\nope", ListStatus::kNotFound},
       {"Archives\\HD\\D\\Docs\\a.zip\\nope", ListStatus::kNotFound},
       {"Archives\\HD\\D\\Docs\\Notes.TXT", ListStatus::kNotFound},
+      // The image of a case-sensitive disk keeps case: "DOCS" is not "Docs".
+      {"Archives\\HD\\D\\DOCS", ListStatus::kNotFound},
+      {"Archives\\HD\\D\\Docs\\A.ZIP\\sub", ListStatus::kNotFound},
   };
   for (const auto& [text, status] : cases) {
     SCOPED_TRACE(text);
@@ -239,7 +242,7 @@ const ImageCase kImageCases[] = {
     // "deep" has no line of its own: only its directory "inner" names it.
     {"Archives\\HD\\D:\\Docs\\a.zip\\deep", {"inner|folder||File Folder|"}},
     {"Archives\\HD\\D:\\Docs\\a.zip\\deep\\inner", {"x.txt|file|2|TXT File|{zip}"}},
-    {"archives\\hd\\D:\\DOCS\\A.ZIP\\SUB\\more", {"y.txt|file|1|TXT File|{zip}"}},
+    {"archives\\hd\\D:\\Docs\\a.zip\\sub\\more", {"y.txt|file|1|TXT File|{zip}"}},
     // The archive's root line names nothing; its directory still lists.
     {"Archives\\HD\\D:\\Docs\\dirs.zip", {"only|folder||File Folder|"}},
     // A folder named like an archive is walked as a folder.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stop_token>
 
+#include "platform/paths.h"
 #include "platform/platform_env.h"
 #include "search/image_builder.h"
 #include "search/search_places.h"
@@ -471,6 +472,43 @@ TEST_F(SearchDriverTest, FullScanOfMyComputerWalksTheLocalDisksOfThePlaceList) {
             Paths({"D:\\notes\\report-2023.txt", "D:\\notes\\reports", "D:\\report.txt"}));
   EXPECT_EQ(outcome.captions, Paths({"My Computer - Image contains 3 items(3.03 KB) named "
                                      "like report"}));
+}
+
+// Names holding characters a Windows name cannot hold are stored mapped; what is typed is
+// mapped the same way, so both the image and the walk of the disk find them.
+TEST_F(SearchDriverTest, TypedForbiddenCharactersFindTheNamesThatHoldThem) {
+  for (const char* name : {"pipe|name.txt", "gt>name.txt", "back\\slash.txt", "what?.txt",
+                           "whatX.txt", "quote\"d.txt"}) {
+    WriteFile(Disk(name), "x");
+  }
+  ASSERT_EQ(BuildImage(zio_, context_, "D:\\", {}, progress_).outcome, ImageBuildOutcome::kDone);
+  const auto logical = [](const char* host) { return "D:\\" + platform::HostNameToLogical(host); };
+  struct Typed {
+    const char* text;
+    Paths found;  // host names
+  };
+  const Typed cases[] = {
+      {"pipe|name", {"pipe|name.txt"}},
+      {"PIPE|NAME.TXT", {"pipe|name.txt"}},
+      {"gt>name", {"gt>name.txt"}},
+      {"back\\slash", {"back\\slash.txt"}},
+      {"quote\"d", {"quote\"d.txt"}},
+      {"pipe*name;gt?name", {"gt>name.txt", "pipe|name.txt"}},  // wildcards stay wildcards
+      {"what?.txt", {"what?.txt", "whatX.txt"}},
+      {"what[?].txt", {"what?.txt"}},  // a listed "?" is the character itself
+  };
+  for (const SearchMode mode : {SearchMode::kInstant, SearchMode::kFullScan}) {
+    for (const Typed& typed : cases) {
+      SCOPED_TRACE(std::string(typed.text) + (mode == SearchMode::kFullScan ? " (full)" : ""));
+      SearchRequest request = Request(typed.text, "D:\\");
+      request.mode = mode;
+      EXPECT_EQ(Search(request).status, SearchStatus::kDone);
+      Paths expected;
+      for (const std::string& host : typed.found) expected.push_back(logical(host.c_str()));
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(SortedPaths(), expected);
+    }
+  }
 }
 
 TEST_F(SearchDriverTest, RememberKeepsTheNewestFirstAndAtMost24) {

@@ -120,3 +120,33 @@ TEST(SplitPatternsTest, SplitsAtEverySemicolon) {
 
 }  // namespace
 }  // namespace kavo::search
+
+namespace kavo::search {
+namespace {
+
+// Characters a Windows name cannot hold are stored as U+F000 + their code; a typed text maps
+// them the same way, keeping the pattern syntax around them.
+TEST(LogicalSearchTextTest, MapsNameCharactersAndKeepsPatternSyntax) {
+  struct Row {
+    const char* text;
+    const char* logical;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"pipe|name", "pipe\uF07Cname", "| is a name character here"},
+      {"a<b>c:d\"e\\f", "a\uF03Cb\uF03Ec\uF03Ad\uF022e\uF05Cf", "every forbidden character"},
+      {"a*b?c;d#e", "a*b?c;d#e", "wildcards, the list separator and # keep their meaning"},
+      {"what[?*|].txt", "what[\uF03F\uF02A\uF07C].txt", "inside a list they are characters"},
+      {"[!|]x[", "[!\uF07C]x[", "a negated list; an unclosed [ is plain"},
+      {"x[|", "x[\uF07C", "the unclosed list's text is mapped as outside one"},
+      {"a[*;b]?", "a[*;b]?", "a list ends with its pattern: \";\" comes first"},
+      {"Été", "Été", "other characters stay"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LogicalSearchText(row.text), row.logical) << row.why;
+  }
+  EXPECT_EQ(SearchBoxPatterns("  Pipe|Name ", true, true), "*pipe\uF07Cname*");
+}
+
+}  // namespace
+}  // namespace kavo::search

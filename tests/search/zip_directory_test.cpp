@@ -657,7 +657,8 @@ TEST(ZipDirectoryTest, DosDateTimesAreShownAsStoredOrNotAtAll) {
 
 // Data that fools a walk searching for signatures: a header signature out of step with the
 // four-byte grid, zeros, and a length that is no multiple of four.
-const std::string kTrickyData = std::string("xyPK\x03\x04zz\0\0\0\0PK\x01\x02", 18) + "tail!";
+// 18 bytes: the literal's own 16 and two NULs (a length past the literal read beyond it).
+const std::string kTrickyData = std::string("xyPK\x03\x04zz\0\0\0\0PK\x01\x02\0\0", 18) + "tail!";
 
 TEST(ZipDirectoryTest, SizesAfterTheDataComeFromTheCentralDirectory) {
   for (const bool signature : {true, false}) {

@@ -101,6 +101,60 @@ TEST_F(EzIOTest, FolderCodesIgnoreCaseButNamesReadCaseSensitively) {
   EXPECT_EQ(store_.GetValue("c:\\windows\\x"), "w");
 }
 
+// A set marked case-sensitive (an image of a case-sensitive disk) keeps "Pod" and "pod" apart
+// everywhere a folder or name is looked up; the mark lives in the header's field 0, so a
+// store that selects the file again learns it, while unmarked sets keep ignoring case.
+TEST_F(EzIOTest, CaseSensitiveSetKeepsNamesThatDifferOnlyInCase) {
+  store_.SetStreamAs("Exact", kStreamCreate);
+  store_.SetCaseSensitive(true);
+  store_.Record("perl5\\Dpkg\\Pod\\a", "1");
+  store_.Record("perl5\\dpkg\\pod\\b", "2");
+  store_.Record("perl5\\Dpkg\\pod\\c", "3");
+  store_.Record("perl5\\Dpkg\\Pod\\A", "4");  // a second entry, not a new value of "a"
+  store_.Record("perl5\\Dpkg\\k", "0");       // the listed folder's own line
+  ASSERT_TRUE(store_.SaveRecords());
+  EXPECT_TRUE(File("Exact.nvi").starts_with("CS|perl5|Dpkg|dpkg\r\n")) << File("Exact.nvi");
+
+  EzIO reader(prompter_, "tester");  // learns the mode from the file
+  ASSERT_FALSE(reader.SetStreamAs("Exact"));
+  EXPECT_TRUE(reader.CaseSensitive());
+  struct Read {
+    const char* key;
+    const char* value;
+  };
+  const Read reads[] = {{"perl5\\Dpkg\\Pod\\a", "1"},    {"perl5\\dpkg\\pod\\b", "2"},
+                        {"perl5\\Dpkg\\pod\\c", "3"},    {"perl5\\Dpkg\\Pod\\A", "4"},
+                        {"perl5\\DPKG\\Pod\\a", "none"}, {"perl5\\dpkg\\Pod\\a", "none"},
+                        {"perl5\\Dpkg\\pod\\b", "none"}};
+  for (const Read& read : reads) {
+    EXPECT_EQ(reader.GetValue(read.key, "none"), read.value) << read.key;
+  }
+  FolderListing listing;
+  reader.ListAll("perl5\\Dpkg", listing);
+  EXPECT_EQ(std::vector<std::string>(listing.List.begin() + 1, listing.List.end()),
+            (std::vector<std::string>{"k", "Pod", "pod"}));
+  ASSERT_EQ(reader.ListAll("perl5\\Dpkg\\Pod", listing), 2);
+  EXPECT_EQ(listing.List[1], "A");
+  EXPECT_EQ(listing.List[2], "a");
+  EXPECT_EQ(reader.ListAll("perl5\\dpkg\\POD", listing), 0);
+  EXPECT_EQ(reader.DecodeFolder(reader.EncFolder("perl5\\dpkg\\pod\\")), "perl5\\dpkg\\pod\\");
+
+  // Moving "pod" leaves "Pod" (and a folder merely spelled like the target) where they are.
+  ASSERT_TRUE(store_.Move("perl5\\Dpkg\\pod", "perl5\\Dpkg\\Moved"));
+  EXPECT_EQ(store_.GetValue("perl5\\Dpkg\\Moved\\c"), "3");
+  EXPECT_EQ(store_.GetValue("perl5\\Dpkg\\Pod\\a"), "1");
+  EXPECT_TRUE(store_.Move("perl5\\Dpkg\\Pod", "perl5\\Dpkg\\pod"));  // free once moved
+  EXPECT_EQ(store_.GetValue("perl5\\Dpkg\\pod\\a"), "1");
+
+  // A cleared set starts over without the mark; settings sets never have it.
+  store_.SetStreamAs("Exact", kStreamClear);
+  EXPECT_FALSE(store_.CaseSensitive());
+  store_.SetStreamAs("", kStreamCreate);
+  EXPECT_FALSE(store_.CaseSensitive());
+  store_.Record("A\\k", "1");
+  EXPECT_EQ(store_.GetValue("a\\k"), "1");
+}
+
 TEST_F(EzIOTest, EntriesByPosition) {
   store_.SetStreamAs("", kStreamCreate);
   store_.Record("f\\a", "1");

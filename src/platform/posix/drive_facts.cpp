@@ -36,6 +36,9 @@ constexpr std::string_view kUuidLinks = "/by-uuid";
 constexpr std::string_view kLabelLinks = "/by-label";
 constexpr std::array<std::string_view, 2> kCdFs = {"iso9660", "udf"};
 constexpr std::array<std::string_view, 2> kRamFs = {"tmpfs", "ramfs"};
+// File systems whose names ignore letter case (as the host mounts them by default).
+constexpr std::array<std::string_view, 10> kCaseBlindFs = {
+    "vfat", "msdos", "exfat", "ntfs", "ntfs3", "iso9660", "udf", "cifs", "smb3", "smbfs"};
 constexpr std::string_view kUsbNamePrefix = "usb";  // "usb1", "usb2": a USB bus in sysfs
 constexpr std::size_t kSerialHexDigits = 8;
 constexpr std::size_t kNtfsSerialHexDigits = 16;
@@ -420,6 +423,10 @@ std::vector<DriveFacts> ReadAllDriveFacts(std::chrono::milliseconds deadline) {
   }
   for (auto& [index, result] : running) facts[index] = result.get();
   return facts;
+}
+
+bool IsCaseSensitiveFileSystem(std::string_view fileSystem) {
+  return !Contains(kCaseBlindFs, fileSystem);
 }
 
 int DriveKindValue(std::string_view logicalPath) {

@@ -55,19 +55,19 @@ bool IsSafeHostName(std::string_view name) {
 
 }  // namespace
 
-std::string HostNameToLogical(std::string_view hostName) {
+std::string HostTextToLogical(std::string_view text, std::string_view keep) {
   std::string out;
-  out.reserve(hostName.size());
+  out.reserve(text.size());
   std::size_t pos = 0;
-  while (pos < hostName.size()) {
+  while (pos < text.size()) {
     const std::size_t start = pos;
-    const char32_t c = utf8::DecodeNext(hostName, pos);
-    const std::string_view bytes = hostName.substr(start, pos - start);
+    const char32_t c = utf8::DecodeNext(text, pos);
+    const std::string_view bytes = text.substr(start, pos - start);
     // A literal code point of the escape area is kept as its bytes, or decoding it back
     // would be ambiguous.
     if (c == utf8::kInvalid || IsInEscapeArea(c)) {
       AppendRawBytes(out, bytes);
-    } else if (MustEscape(c)) {
+    } else if (MustEscape(c) && keep.find(static_cast<char>(c)) == std::string_view::npos) {
       utf8::Append(out, kEscapedCharBase + c);
     } else {
       out += bytes;
@@ -75,6 +75,8 @@ std::string HostNameToLogical(std::string_view hostName) {
   }
   return out;
 }
+
+std::string HostNameToLogical(std::string_view hostName) { return HostTextToLogical(hostName, {}); }
 
 std::string LogicalNameToHost(std::string_view logicalName) {
   std::string out;

@@ -23,11 +23,11 @@ bool IsFileRow(const search::PlaceRow& row) {
 }  // namespace
 
 ListFilter::ListFilter(std::string_view filterText) {
-  const std::string folded = text::Fold(TrimBlanks(filterText));
-  active_ = !folded.empty();
+  active_ = !TrimBlanks(filterText).empty();
   if (!active_) return;
+  // The same patterns a search of the text tests: names are matched as they are stored.
   for (const std::string& pattern :
-       search::SplitPatterns(search::SmartExpansion(folded, true, true))) {
+       search::SplitPatterns(search::SearchBoxPatterns(filterText, true, true))) {
     patterns_.emplace_back(pattern);
   }
 }
