@@ -84,14 +84,16 @@ TEST_P(CryptRoundTripTest, EncryptsThenRestoresEveryByte) {
   EXPECT_FALSE(std::filesystem::exists(Host("f.binTemp.Crypt")));
 }
 
+// Passwords are long enough that random ciphertext cannot hold one by chance (a 3-byte
+// password turned up in 200 KB of ciphertext about once in a hundred runs).
 const RoundTripCase kRoundTrips[] = {
     {"minimum size", "fifteen bytes!!", "secret"},
     {"empty password", "no password given here", ""},
     {"long password", "a text file with a long password",
      "this password is far longer than twenty-two characters \xC3\xA9\xE2\x82\xAC"},
-    {"binary over several chunks", BinaryContent(3 * 65536 + 5), "b1n"},
-    {"exact chunk multiple", BinaryContent(2 * 65536), "even"},
-    {"content ending with the mark", "looks encrypted {Cr?pted", "pw"},
+    {"binary over several chunks", BinaryContent(3 * 65536 + 5), "binary pass"},
+    {"exact chunk multiple", BinaryContent(2 * 65536), "even chunks"},
+    {"content ending with the mark", "looks encrypted {Cr?pted", "mark pass"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CryptRoundTripTest, ::testing::ValuesIn(kRoundTrips),
