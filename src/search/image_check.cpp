@@ -56,15 +56,6 @@ bool NameColumnFits(std::string_view column, std::string_view name) {
   return true;
 }
 
-// The folder's own name from a match's folder: its code as stored ("Docs\b.zip>") or its
-// decoded path ("Docs\b.zip\"); after a "/" for a directory inside an archive.
-std::string_view OwnName(std::string_view folder) {
-  folder = folder.substr(0, folder.find(rl::kCodeEnd));
-  if (folder.ends_with(rl::kFolderSeparator)) folder.remove_suffix(1);
-  const std::size_t cut = folder.find_last_of("\\/");
-  return cut == std::string_view::npos ? folder : folder.substr(cut + 1);
-}
-
 }  // namespace
 
 std::uint64_t CountInfoLines(std::string_view recordText) {
@@ -110,8 +101,9 @@ bool InfoLineFits(std::string_view info, std::string_view name, InfoRole role) {
 bool FoundAnswerFits(const ImageFiles& image, const FindResult& found) {
   if (!InfoFileFits(image, found.infoLines)) return false;
   return std::all_of(found.matches.begin(), found.matches.end(), [](const ImageMatch& match) {
-    return match.file.empty() ? InfoLineFits(match.info, OwnName(match.path), InfoRole::kFolder)
-                              : InfoLineFits(match.info, match.file, InfoRole::kEntry);
+    return match.file.empty()
+               ? InfoLineFits(match.info, il::FolderOwnName(match.path), InfoRole::kFolder)
+               : InfoLineFits(match.info, match.file, InfoRole::kEntry);
   });
 }
 

@@ -12,6 +12,13 @@ std::string PrefixText(std::uint64_t count) {
   return text;
 }
 
+std::string_view FolderOwnName(std::string_view folder) {
+  folder = folder.substr(0, folder.find(record_layout::kCodeEnd));
+  if (folder.ends_with(record_layout::kFolderSeparator)) folder.remove_suffix(1);
+  const std::size_t cut = folder.find_last_of("\\/");
+  return cut == std::string_view::npos ? folder : folder.substr(cut + 1);
+}
+
 std::string_view CutToBytes(std::string_view text, std::size_t bytes) {
   std::size_t end = 0;
   for (std::size_t pos = 0; pos < text.size();) {

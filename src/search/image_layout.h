@@ -61,6 +61,10 @@ std::string PrefixText(std::uint64_t count);
 std::string InfoLine(std::string_view size, std::string_view dateTime, char kind,
                      std::string_view name);
 
+// A folder's own name from its code as stored ("Docs\b.zip>") or its decoded path
+// ("Docs\b.zip\"): the last component, after a "/" for a directory inside an archive.
+std::string_view FolderOwnName(std::string_view folder);
+
 // The longest prefix of `text` of whole UTF-8 characters that fits in `bytes`.
 std::string_view CutToBytes(std::string_view text, std::size_t bytes);
 

@@ -119,14 +119,6 @@ std::string RangeCode(EzIO& store, std::string_view container, bool inside) {
   return code;
 }
 
-// The folder's own name: the last component of its code, after a "/" for a directory inside
-// an archive.
-std::string_view OwnName(std::string_view code) {
-  code = code.substr(0, code.find(rl::kCodeEnd));
-  const std::size_t cut = code.find_last_of("\\/");
-  return cut == std::string_view::npos ? code : code.substr(cut + 1);
-}
-
 bool IsArchiveLine(std::string_view code) {
   code = code.substr(0, code.find(rl::kCodeEnd));
   return code.find('/') != std::string_view::npos || text::Fold(code).ends_with(".zip");
@@ -153,7 +145,7 @@ void MatchFolderOnly(Scan& scan, std::string_view line, std::uint64_t s) {
   const std::string_view codeText = AfterPrefix(field0);
   if (IsArchiveLine(codeText) || IsContinuation(field0)) return;
   for (const LinePattern& pattern : scan.patterns) {
-    if (pattern.Matches(OwnName(codeText), scan.folded)) {
+    if (pattern.Matches(image_layout::FolderOwnName(codeText), scan.folded)) {
       AddMatch(scan, field0, {}, s);
       return;
     }
@@ -166,7 +158,8 @@ void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, 
   if (fields.size() < 2) return;  // no folder line
   // The folder itself: when its own name matches (as the walk of the disk tests it, not with
   // the line's prefix and code in front), and once, not per continuation.
-  if (!IsContinuation(fields[0]) && pattern.Matches(OwnName(AfterPrefix(fields[0])), scan.folded)) {
+  if (!IsContinuation(fields[0]) &&
+      pattern.Matches(image_layout::FolderOwnName(AfterPrefix(fields[0])), scan.folded)) {
     AddMatch(scan, fields[0], {}, s);
   }
   for (std::size_t k = 1; k + 1 < fields.size(); ++k) {
