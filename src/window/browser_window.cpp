@@ -121,6 +121,12 @@ void BrowserWindow::Prepare(WindowStart start) {
   RegisterPlaceWords(runTable_);
   RegisterListingWords(runTable_);
   RegisterMyComputerWord(runTable_, values_.MyComputerName);
+  RegisterSearchWords(runTable_);
+  RegisterImageWords(runTable_);
+  RegisterToolbarWords(runTable_);
+  MakeSearchFrame();
+  MakeImageBuilds();
+  MakeNavigation();
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -49,6 +49,18 @@ inline constexpr std::array<const char*, 4> kViewCaptions{"&Thumbnails", "&Icons
 inline constexpr char kRetrievingFolderInfo[] = "Retrieving folder info. Please Wait...";
 
 class FolderSizeJob;
+class SearchController;
+class ImageController;
+class Navigation;
+
+// What started a search: the search button, or a key in the search box or the address bar.
+enum class SearchTrigger {
+  kClick,       // the search button: the text runs even when it ran last time
+  kFullSearch,  // "Full Search" or the button's right click: the disks are walked
+  kTyped,       // a typed character: a vague text searches nothing, silently
+  kEnter,       // Enter: a vague text says so
+  kShiftEnter,  // Enter with Shift
+};
 
 // How OpenFolder treats a place besides listing it.
 struct OpenFlags {
@@ -174,6 +186,21 @@ class BrowserWindow : public QMainWindow {
   std::string MoveInHistory(bool back, int steps);
   const History& Visited() const { return history_; }
 
+  // --- Search (browser_search.cpp) ---
+  // Puts `text` into the search box and searches as that trigger does. A search already
+  // running is asked to stop and the newest text runs after it; never two at once.
+  void StartSearch(const std::string& text, SearchTrigger trigger);
+  bool Searching() const;
+  void StopSearch();  // Esc, "End Search"
+  QComboBox* SearchBox() const;
+
+  // --- Images made from the window (browser_images.cpp) ---
+  // Creates or refreshes the image of `place` on a worker (My Computer: every local disk of
+  // the search place list); false when a build or a search runs already or it was refused.
+  bool StartImageRefresh(const std::string& place);
+  bool ImageBuildRunning() const;
+  void StopImageBuild();  // "End Update": the image stays as it was
+
   // A later start handed its argument over: show the window and open that place, if any.
   void Reopen(const std::string& argument);
   // A background start: the window stays hidden, reachable from the tray.
@@ -183,6 +210,8 @@ class BrowserWindow : public QMainWindow {
 
  signals:
   void ListingFinished();
+  void SearchFinished();                   // a search (or a run of restarted ones) ended
+  void ImageBuildChanged(bool running);    // an image build started or ended
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -205,6 +234,9 @@ class BrowserWindow : public QMainWindow {
   void MakeStatusBar();
   void MakeMenus();
   void MakeToolbar();
+  void MakeSearchFrame();  // browser_search.cpp
+  void MakeImageBuilds();  // browser_images.cpp
+  void MakeNavigation();   // browser_navigation.cpp
   void MakePanelsMenu(QMenu* view);
   void PlaceSplitters();
   void StartListing(const search::Place& place, const std::string& token);
@@ -234,6 +266,10 @@ class BrowserWindow : public QMainWindow {
   tree::FolderTree* accessories_ = nullptr;
   tree::PlacesDropDown* dropDown_ = nullptr;
   std::unique_ptr<tree::Places> places_;
+  // Each owned by the window (QObject children), each kept in its own files.
+  SearchController* search_ = nullptr;
+  ImageController* images_ = nullptr;
+  Navigation* navigation_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;

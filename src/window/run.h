@@ -22,6 +22,9 @@ void RegisterPanelWords(RunTable& table);     // "v1", "v2", "search", "fav"
 void RegisterPlaceWords(RunTable& table);     // "chkfol", "chktree", "f", "fpt", "up", "no.", ...
 void RegisterHistoryWords(RunTable& table);   // "adp", "fbb", "nwp"
 void RegisterListingWords(RunTable& table);   // "col", "tags", "tagx", "lk", "searchagain"
+void RegisterSearchWords(RunTable& table);    // "find"
+void RegisterImageWords(RunTable& table);     // "disks"
+void RegisterToolbarWords(RunTable& table);   // "ti"
 // My Computer's listing answers to My Computer's display name.
 void RegisterMyComputerWord(RunTable& table, const std::string& myComputerName);
 
