@@ -18,7 +18,7 @@ constexpr std::string_view kMyComputerPlace = "My Computer";
 struct RefreshResult {
   std::vector<ImageBuildResult> builds;  // one per drive, in the order they were built
   ImageCounters counters;                // added up over the drives
-  bool stopped = false;  // a build was stopped, or a place was never reached
+  bool stopped = false;                  // a build was stopped, or a place was never reached
 };
 
 // "Ready," + the listed text from its 8th character on + " processed." (the status after a

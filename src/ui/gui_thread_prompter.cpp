@@ -39,13 +39,12 @@ std::optional<T> GuiThreadPrompter::AskOnGuiThread(std::function<T(Prompter&)> a
 void GuiThreadPrompter::PostToGuiThread(std::function<void(Prompter&)> tell) {
   if (QThread::currentThread() == gui_->thread()) return tell(target_);
   QMetaObject::invokeMethod(
-      gui_, [tell = std::move(tell), target = &target_] { tell(*target); },
-      Qt::QueuedConnection);
+      gui_, [tell = std::move(tell), target = &target_] { tell(*target); }, Qt::QueuedConnection);
 }
 
 MsgAnswer GuiThreadPrompter::Show(const Message& message) {
-  const std::optional<MsgAnswer> answer = AskOnGuiThread<MsgAnswer>(
-      [message](Prompter& prompter) { return prompter.Show(message); });
+  const std::optional<MsgAnswer> answer =
+      AskOnGuiThread<MsgAnswer>([message](Prompter& prompter) { return prompter.Show(message); });
   if (answer) return *answer;
   return message.buttons == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kCancel;
 }

@@ -83,7 +83,8 @@ void ImageController::Work(const std::shared_ptr<Run>& run,
   UtilityContext utility(prompter);
   run->result = search::RefreshImages(zio, utility, run->places, options, run->progress,
                                       [&run](std::size_t index) { run->current.store(index); });
-  QMetaObject::invokeMethod(this, [this, run] { Finish(run); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, run] { Finish(run); }, Qt::QueuedConnection);
 }
 
 void ImageController::Stop() {

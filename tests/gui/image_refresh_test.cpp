@@ -129,8 +129,8 @@ void ImageRefreshTest::init() {
   stick_ = std::make_unique<QTemporaryDir>();
   QVERIFY(home_->isValid() && drive_->isValid() && stick_->isValid());
   qputenv("KAVO_HOME", home_->path().toUtf8());
-  drives_ = std::make_unique<ScopedDrives>("D:=" + Drive().string() + ":HD;E:=" +
-                                           Stick().string() + ":RM");
+  drives_ = std::make_unique<ScopedDrives>("D:=" + Drive().string() + ":HD;E:=" + Stick().string() +
+                                           ":RM");
   WriteFile(Drive() / "a.txt", "abc");
   WriteFile(Drive() / "s" / "c.txt", "");
   WriteFile(Stick() / "song.mp3", "x");
@@ -216,8 +216,7 @@ void ImageRefreshTest::StopInTheMiddleKeepsTheOldImage() {
   window->findChild<ImageController*>()->SetFolderLister({});
   QVERIFY(window->StartImageRefresh("D:\\"));
   QVERIFY(WaitForEnd(*window));
-  QVERIFY(ReadFile(Home() / "Archives" / "HD" / "D-Info.nvi").find("new.txt") !=
-          std::string::npos);
+  QVERIFY(ReadFile(Home() / "Archives" / "HD" / "D-Info.nvi").find("new.txt") != std::string::npos);
 }
 
 void ImageRefreshTest::ClosingDuringABuildWaitsAndKeepsTheOldImage() {
@@ -287,15 +286,14 @@ void ImageRefreshTest::FailuresAreTold_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<int>("icon");
   QTest::addColumn<bool>("ready");
-  QTest::newRow("no such place")
-      << "D:\\nope" << false
-      << "No image was made of D:\\nope: no such place: D:\\nope" << int(MsgIcon::kCritical)
-      << false;
+  QTest::newRow("no such place") << "D:\\nope" << false
+                                 << "No image was made of D:\\nope: no such place: D:\\nope"
+                                 << int(MsgIcon::kCritical) << false;
   QTest::newRow("no such drive") << "Q:\\" << false
                                  << "No image was made of Q:\\: 'Q:\\' is on no drive"
                                  << int(MsgIcon::kCritical) << false;
-  QTest::newRow("unreadable folder") << "D:\\" << true << "1 folder could not be read: D:\\s"
-                                     << int(MsgIcon::kWarning) << true;
+  QTest::newRow("unreadable folder")
+      << "D:\\" << true << "1 folder could not be read: D:\\s" << int(MsgIcon::kWarning) << true;
 }
 
 void ImageRefreshTest::FailuresAreTold() {
