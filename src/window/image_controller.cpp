@@ -52,6 +52,7 @@ std::vector<std::string> RefreshedPlaces(BrowserWindow& window, const std::strin
 }
 
 std::string DriveDisplayName(const BrowserWindow& window, const std::string& place) {
+  if (platform::DriveKindValue(place) == 0) return place;  // no drive: the build will say so
   const QString drive = Q(place.substr(0, 2)).toLower();
   if (const tree::FolderTree* folders = window.Folders()) {
     if (const QTreeWidgetItem* node = folders->Node(drive)) return node->text(0).toStdString();

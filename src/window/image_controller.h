@@ -27,7 +27,8 @@ class BrowserWindow;
 // search place list, else the place itself.
 std::vector<std::string> RefreshedPlaces(BrowserWindow& window, const std::string& place);
 bool OnFixedDrive(const std::string& place);
-// A drive as the folder tree names it ("Local Disk (D:)"), else its letter ("D:").
+// A drive as the folder tree names it ("Local Disk (D:)"), else its letter ("D:"); a place
+// on no drive as it is.
 std::string DriveDisplayName(const BrowserWindow& window, const std::string& place);
 
 class ImageController : public QObject {
