@@ -56,7 +56,6 @@ constexpr std::string_view kImageUsage =
     "delete removes the three files of the image KIND\\NAME (for example HD\\C or RM\\photos).\n";
 
 constexpr std::chrono::milliseconds kProgressEvery{200};
-constexpr std::string_view kNameForbidden = "\\/:*?\"<>|";
 
 int RunImage(CommandContext& context, std::span<const std::string> args);
 
@@ -160,20 +159,6 @@ search::ImageBuildResult RunBuild(BuildConsole& console, const std::string& plac
   return result.get();
 }
 
-// A label names a file in the kind folder: it must be one plain name.
-std::optional<std::string> LabelProblem(std::string_view label) {
-  if (label.empty()) return "the label is empty";
-  if (label == "." || label == "..") return "the label cannot be \".\" or \"..\"";
-  if (label.find_first_of(kNameForbidden) != std::string_view::npos) {
-    return "a label cannot hold any of \\ / : * ? \" < > |";
-  }
-  if (std::any_of(label.begin(), label.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-    return "a label cannot hold control characters";
-  }
-  return std::nullopt;
-}
-
 // What the image lacks, on standard error after the listed text: the first few names, or
 // all of them with -v.
 void ReportMissing(CommandContext& context, const search::ImageBuildResult& result, bool verbose) {
@@ -225,7 +210,7 @@ int ImageBuild(CommandContext& context, const ImageArgs& args) {
     return Fail(context, "'" + text + "' is not a folder or drive; an image is built of a drive");
   }
   if (args.label) {
-    if (auto problem = LabelProblem(*args.label)) {
+    if (auto problem = search::LabelProblem(*args.label)) {
       return UsageError(context, kImageSpec, "bad label '" + *args.label + "': " + *problem);
     }
   }
@@ -264,7 +249,8 @@ std::optional<std::string> ImageOf(std::string_view text) {
   if (slash == std::string_view::npos) return std::nullopt;
   std::string kind(text.substr(0, slash));
   const std::string_view name = text.substr(slash + 1);
-  if (LabelProblem(name) || (!kind.empty() && LabelProblem(kind))) return std::nullopt;
+  if (search::LabelProblem(name) || (!kind.empty() && search::LabelProblem(kind)))
+    return std::nullopt;
   for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return kind + "\\" + std::string(name);
 }

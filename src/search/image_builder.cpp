@@ -20,6 +20,7 @@ constexpr std::string_view kLabelQuestion = "How do you want to label this new i
 constexpr std::string_view kLabelTitle = "Snapshot completed";
 constexpr std::string_view kOverwriteQuestion =
     "This image already exists, do you want to overwrite it?";
+constexpr std::string_view kNameForbidden = "\\/:*?\"<>|";
 
 // Makes the Temp files: an emptied record set selected in `zio`, and info and preview files
 // holding one CR LF each. The set keeps letter case when the drive's file system does, before
@@ -69,6 +70,12 @@ std::optional<std::string> AskLabel(Prompter& prompter, const std::string& kindF
       label = *answer;
     }
     if (label.empty()) return std::nullopt;
+    if (const std::optional<std::string> problem = LabelProblem(label)) {
+      if (given) return std::nullopt;  // the caller checks a label it gives
+      prompter.Show({"This label cannot be used: " + *problem + ".", std::string(kLabelTitle),
+                     MsgIcon::kWarning, MsgButtons::kOk});
+      continue;
+    }
     const std::string name = kindFolder + "\\" + label;
     if (!platform::Exists(ImageFiles::Named(name).Record())) return name;
     const MsgAnswer overwrite = prompter.Show(
@@ -190,6 +197,19 @@ bool NamesNothing(std::string_view place) {
 }
 
 }  // namespace
+
+std::optional<std::string> LabelProblem(std::string_view label) {
+  if (label.empty()) return "the label is empty";
+  if (label == "." || label == "..") return "the label cannot be \".\" or \"..\"";
+  if (label.find_first_of(kNameForbidden) != std::string_view::npos) {
+    return "a label cannot hold any of \\ / : * ? \" < > |";
+  }
+  if (std::any_of(label.begin(), label.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    return "a label cannot hold control characters";
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string> BuildProblemLines(const ImageBuildResult& result, std::size_t named) {
   std::vector<std::string> lines;

@@ -43,6 +43,10 @@ struct ImageBuildOptions {
   FolderLister listFolder = platform::ListFolder;
 };
 
+// Why `label` cannot name an image ("the label is empty", "a label cannot hold any of ..."):
+// a label names one file in its kind folder, never a path.
+std::optional<std::string> LabelProblem(std::string_view label);
+
 // How many folders or archives the end-of-build report names before "and N more".
 constexpr std::size_t kProblemsNamed = 3;
 

@@ -1,5 +1,7 @@
 #include "search/image_refresh.h"
 
+#include <algorithm>
+
 #include "search/search_driver.h"
 
 namespace kavo::search {
@@ -9,26 +11,37 @@ std::string ReadyText(const ImageCounters& counters) {
   return "Ready," + ListedText(counters).substr(kAfterListed) + " processed.";
 }
 
-RefreshResult RefreshLocalImages(EzIO& zio, UtilityContext& context, std::string_view place,
-                                 const ImageBuildOptions& options, Progress& progress) {
+std::vector<std::string> RefreshPlaces(EzIO& settings, std::string_view place) {
+  if (place == kMyComputerPlace) return FullScanOrder(MyComputerPlaces(settings));
+  return {std::string(place)};
+}
+
+RefreshResult RefreshImages(EzIO& zio, UtilityContext& context,
+                            const std::vector<std::string>& places,
+                            const ImageBuildOptions& options, Progress& progress,
+                            const std::function<void(std::size_t)>& starting) {
   RefreshResult result;
-  std::vector<std::string> drives;
-  if (place == kMyComputerPlace) {
-    drives = FullScanOrder(MyComputerPlaces(zio));
-  } else {
-    drives.emplace_back(place);
-  }
-  for (const std::string& drive : drives) {
+  for (std::size_t i = 0; i < places.size(); ++i) {
     if (progress.Yield()) break;
-    ImageBuildResult build = BuildImage(zio, context, drive, options, progress);
+    if (starting) starting(i);
+    ImageBuildResult build = BuildImage(zio, context, places[i], options, progress);
     result.counters.folders += build.counters.folders;
     result.counters.filesListed += build.counters.filesListed;
     result.counters.zipEntries += build.counters.zipEntries;
     result.counters.totalBytes += build.counters.totalBytes;
     result.builds.push_back(std::move(build));
   }
-  result.stopped = progress.Yield();
+  // A stop that came after the last image was made discards nothing.
+  result.stopped = result.builds.size() < places.size() ||
+                   std::any_of(result.builds.begin(), result.builds.end(), [](const auto& build) {
+                     return build.outcome == ImageBuildOutcome::kStopped;
+                   });
   return result;
+}
+
+RefreshResult RefreshLocalImages(EzIO& zio, UtilityContext& context, std::string_view place,
+                                 const ImageBuildOptions& options, Progress& progress) {
+  return RefreshImages(zio, context, RefreshPlaces(zio, place), options, progress);
 }
 
 }  // namespace kavo::search

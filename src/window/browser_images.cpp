@@ -1,15 +1,49 @@
-// Placeholder until images can be made from the window.
+// Images made from the window: the disk image entry's caption ("disks"), starting and
+// stopping a refresh, and stopping it when the window closes.
 
+#include "platform/drive_facts.h"
+#include "storage/text.h"
 #include "window/browser_window.h"
+#include "window/core/image_build_text.h"
+#include "window/image_controller.h"
 #include "window/run.h"
 
 namespace kavo::window {
+namespace {
 
-void BrowserWindow::MakeImageBuilds() {}
-bool BrowserWindow::StartImageRefresh(const std::string&) { return false; }
-bool BrowserWindow::ImageBuildRunning() const { return false; }
-void BrowserWindow::StopImageBuild() {}
+// "disks": the caption of the disk image entry for `path` (the selection when empty); no
+// caption for a place on no drive.
+std::string DiskImageEntry(BrowserWindow& window, const std::string& given) {
+  const std::string path = given.empty() ? window.SelPath() : given;
+  if (text::EqualsIgnoreCase(path, window.Values().MyComputerName)) {
+    return LocalDisksCaption(DriveLetters(RefreshedPlaces(window, path)));
+  }
+  if (platform::DriveKindValue(path) == 0) return {};
+  return DiskImageCaption(path, OnFixedDrive(path), DriveDisplayName(window, path));
+}
 
-void RegisterImageWords(RunTable&) {}
+}  // namespace
+
+void BrowserWindow::MakeImageBuilds() {
+  images_ = new ImageController(this);
+  connect(images_, &ImageController::RunningChanged, this, &BrowserWindow::ImageBuildChanged);
+}
+
+bool BrowserWindow::StartImageRefresh(const std::string& place) {
+  if (Searching() || place.empty()) return false;
+  return images_->Start(place);
+}
+
+bool BrowserWindow::ImageBuildRunning() const { return images_->Running(); }
+
+void BrowserWindow::StopImageBuild() { images_->Stop(); }
+
+void BrowserWindow::EndImageBuild() { images_->StopAndWait(); }
+
+void RegisterImageWords(RunTable& table) {
+  table.Register("disks", [](BrowserWindow& window, std::string& svar, std::string&) {
+    return DiskImageEntry(window, svar);
+  });
+}
 
 }  // namespace kavo::window

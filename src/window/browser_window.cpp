@@ -245,6 +245,7 @@ void BrowserWindow::closeEvent(QCloseEvent* event) {
 void BrowserWindow::Shutdown() {
   if (shuttingDown_) return;
   shuttingDown_ = true;
+  EndImageBuild();
   loader_->Stop();
   // The present columns are kept for the next time this kind of place is shown.
   ChangeBrowseMode("X");

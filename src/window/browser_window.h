@@ -236,6 +236,7 @@ class BrowserWindow : public QMainWindow {
   void MakeToolbar();
   void MakeSearchFrame();  // browser_search.cpp
   void MakeImageBuilds();  // browser_images.cpp
+  void EndImageBuild();    // browser_images.cpp: stops a build and waits for it (closing)
   void MakeNavigation();   // browser_navigation.cpp
   void MakePanelsMenu(QMenu* view);
   void PlaceSplitters();

@@ -220,6 +220,30 @@ TEST_F(ImageBuilderTest, ImagesOfOtherDrivesAreLabelled) {
   EXPECT_EQ(result.imageName, "Archives\\RM\\Given");
 }
 
+// A typed label names one file in the kind folder: a path, "..", or a name with a
+// forbidden character is refused and asked again, and nothing is written outside.
+TEST_F(ImageBuilderTest, LabelsThatAreNoPlainNameAreAskedAgain) {
+  WriteFile(fs::path(stick_.Path()) / "song.mp3", "x");
+  const std::vector<std::string> bad = {"../escape", "..", "a\\b", "c/d", "x:y", "tab\there"};
+  for (const std::string& label : bad) prompter_.inputs.emplace_back(label);
+  prompter_.inputs.emplace_back("Good");
+  const ImageBuildResult result = BuildImage(zio_, context_, "E:", {}, progress_);
+  ASSERT_EQ(result.outcome, ImageBuildOutcome::kDone) << result.error;
+  EXPECT_EQ(result.imageName, "Archives\\RM\\Good");
+  EXPECT_EQ(prompter_.asked.size(), bad.size() + 1);
+  ASSERT_EQ(prompter_.shown.size(), bad.size());
+  EXPECT_EQ(prompter_.shown[0].text,
+            "This label cannot be used: a label cannot hold any of \\ / : * ? \" < > |.");
+  EXPECT_EQ(prompter_.shown[1].text,
+            "This label cannot be used: the label cannot be \".\" or \"..\".");
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Archives/escape.nvi"));
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Archives/RM/a"));
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Archives/RM/c"));
+  // A label given up front is the caller's to check: a bad one makes no image.
+  EXPECT_EQ(BuildImage(zio_, context_, "E:", ImageBuildOptions{.label = "../x"}, progress_).outcome,
+            ImageBuildOutcome::kCancelled);
+}
+
 TEST_F(ImageBuilderTest, HugeFolderIsStoredWholeOnContinuationLines) {
   const int files = 10000;
   for (int i = 0; i < files; ++i) {

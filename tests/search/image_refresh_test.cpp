@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <utility>
 
 #include "platform/platform_env.h"
 #include "search/search_places.h"
@@ -55,6 +57,54 @@ TEST_F(ImageRefreshTest, APlaceRefreshesItsOwnDrive) {
   ASSERT_EQ(result.builds.size(), 1u);
   EXPECT_EQ(result.builds[0].imageName, "Archives\\RM\\Stick");
   EXPECT_FALSE(result.stopped);
+}
+
+TEST_F(ImageRefreshTest, EachPlaceIsAnnouncedBeforeItsBuild) {
+  zio_.SetStreamAs({}, kStreamCreate);
+  StoreSearchPlaces(zio_, ParseSearchPlaces("D:\\<E:\\<F:\\"));
+  const std::vector<std::string> places = RefreshPlaces(zio_, kMyComputerPlace);
+  ASSERT_EQ(places, (std::vector<std::string>{"D:\\", "E:\\"}));
+  std::vector<std::pair<std::size_t, bool>> heard;  // index, whether its image existed then
+  const RefreshResult result =
+      RefreshImages(zio_, context_, places, {}, progress_, [&](std::size_t index) {
+        heard.emplace_back(index, HasImage(index == 0 ? "HD/D" : "HD/E"));
+      });
+  EXPECT_EQ(heard, (std::vector<std::pair<std::size_t, bool>>{{0, false}, {1, false}}));
+  EXPECT_EQ(result.builds.size(), 2u);
+  EXPECT_EQ(RefreshPlaces(zio_, "F:\\stick"), std::vector<std::string>{"F:\\stick"});
+}
+
+// Stopped means something was discarded: a stop asked for while the last image was being
+// labelled (after its walk) still leaves that image made.
+class StopWhenAsked final : public Prompter {
+ public:
+  explicit StopWhenAsked(std::stop_source& stop) : stop_(stop) {}
+  MsgAnswer Show(const Message&) override { return MsgAnswer::kOk; }
+  std::optional<std::string> Input(const InputRequest&) override {
+    stop_.request_stop();
+    return "Stick";
+  }
+  void Beep() override {}
+  void Status(std::string_view) override {}
+
+ private:
+  std::stop_source& stop_;
+};
+
+TEST_F(ImageRefreshTest, StopAfterTheLastWalkDiscardsNothing) {
+  std::stop_source stop;
+  StopWhenAsked asking(stop);
+  UtilityContext context(asking);
+  Progress progress(stop.get_token());
+  RefreshResult result = RefreshImages(zio_, context, {"F:\\"}, {}, progress);
+  ASSERT_EQ(result.builds.size(), 1u);
+  EXPECT_EQ(result.builds[0].outcome, ImageBuildOutcome::kDone);
+  EXPECT_FALSE(result.stopped);
+
+  // A place never reached, or a build stopped, is a stopped refresh.
+  result = RefreshImages(zio_, context, {"D:\\", "E:\\"}, {}, progress);
+  EXPECT_TRUE(result.builds.empty());
+  EXPECT_TRUE(result.stopped);
 }
 
 }  // namespace
