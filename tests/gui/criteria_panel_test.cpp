@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <memory>
 
-using kavo::search::Criterion;
 using kavo::search::CriteriaBoxes;
+using kavo::search::Criterion;
 using kavo::search::gui::CriteriaPanel;
 
 namespace {
@@ -57,7 +57,9 @@ class CriteriaPanelTest : public QObject {
 
  private:
   QLabel* Label(const char* name) { return panel_->findChild<QLabel*>(name); }
-  QLineEdit* Box(int index) { return panel_->findChild<QLineEdit*>(QStringLiteral("box%1").arg(index)); }
+  QLineEdit* Box(int index) {
+    return panel_->findChild<QLineEdit*>(QStringLiteral("box%1").arg(index));
+  }
   void Click(const char* label) { QTest::mouseClick(Label(label), Qt::LeftButton); }
 
   std::unique_ptr<CriteriaPanel> panel_;
@@ -76,10 +78,15 @@ void CriteriaPanelTest::LabelsSwitchCaptionsAndBoxes_data() {
   QTest::addColumn<QString>("on");
   QTest::addColumn<int>("first");
   QTest::addColumn<int>("second");
-  QTest::newRow("phrase") << "phraseLabel" << " Containing a phrase..." << " Containing a phrase"
-                          << 0 << 1;
-  QTest::newRow("size") << "sizeLabel" << " Size..." << " Size is" << 5 << 6;
-  QTest::newRow("date") << "dateLabel" << " Date..." << " Date is" << 10 << 11;
+  QTest::newRow("phrase") << "phraseLabel"
+                          << " Containing a phrase..."
+                          << " Containing a phrase" << 0 << 1;
+  QTest::newRow("size") << "sizeLabel"
+                        << " Size..."
+                        << " Size is" << 5 << 6;
+  QTest::newRow("date") << "dateLabel"
+                        << " Date..."
+                        << " Date is" << 10 << 11;
 }
 
 void CriteriaPanelTest::LabelsSwitchCaptionsAndBoxes() {
@@ -127,17 +134,49 @@ void CriteriaPanelTest::SizeBoxesKeepTheirBoundsApart_data() {
   QTest::addColumn<QString>("replaceAtMost");  // typed over box 6 last, "" for nothing
   QTest::addColumn<QString>("atLeast");
   QTest::addColumn<QString>("atMost");
-  QTest::newRow("0 empties") << "0" << "" << "" << "" << "";
-  QTest::newRow("0 empties at most") << "" << "0" << "" << "" << "";
-  QTest::newRow("grouped") << "1234" << "" << "" << "1,234 KB" << "";
-  QTest::newRow("above at least") << "2" << "30" << "" << "2 KB" << "30 KB";
+  QTest::newRow("0 empties") << "0"
+                             << ""
+                             << ""
+                             << ""
+                             << "";
+  QTest::newRow("0 empties at most") << ""
+                                     << "0"
+                                     << ""
+                                     << ""
+                                     << "";
+  QTest::newRow("grouped") << "1234"
+                           << ""
+                           << ""
+                           << "1,234 KB"
+                           << "";
+  QTest::newRow("above at least") << "2"
+                                  << "30"
+                                  << ""
+                                  << "2 KB"
+                                  << "30 KB";
   // Typed into an empty "at most" box, a first digit below "at least" takes its value.
-  QTest::newRow("first digit takes at least") << "10" << "5" << "" << "10 KB" << "10 KB";
+  QTest::newRow("first digit takes at least") << "10"
+                                              << "5"
+                                              << ""
+                                              << "10 KB"
+                                              << "10 KB";
   // Every key is a change: "2" takes "10 KB" with the caret after the "1", and "0" follows.
-  QTest::newRow("each key counts") << "10" << "20" << "" << "10 KB" << "100 KB";
+  QTest::newRow("each key counts") << "10"
+                                   << "20"
+                                   << ""
+                                   << "10 KB"
+                                   << "100 KB";
   // A later change below "at least" is copied into it.
-  QTest::newRow("lower at most copies") << "100" << "200" << "5" << "5 KB" << "5 KB";
-  QTest::newRow("higher at most stays") << "1" << "20" << "30" << "1 KB" << "30 KB";
+  QTest::newRow("lower at most copies") << "100"
+                                        << "200"
+                                        << "5"
+                                        << "5 KB"
+                                        << "5 KB";
+  QTest::newRow("higher at most stays") << "1"
+                                        << "20"
+                                        << "30"
+                                        << "1 KB"
+                                        << "30 KB";
 }
 
 void CriteriaPanelTest::SizeBoxesKeepTheirBoundsApart() {
@@ -247,9 +286,9 @@ void CriteriaPanelTest::RightClickMenuSetsTheDateRange() {
     captionWhileOpen = Label("phraseLabel")->text();
     QStringList captions;
     for (QAction* action : menu->actions()) captions << action->text();
-    QCOMPARE(captions, QStringList({"Modified Within a Day From Now",
-                                    "Modified Within a Week From Now",
-                                    "Modified Within a Year From Now"}));
+    QCOMPARE(captions,
+             QStringList({"Modified Within a Day From Now", "Modified Within a Week From Now",
+                          "Modified Within a Year From Now"}));
     menu->actions().at(1)->trigger();
     menu->close();
   });

@@ -95,8 +95,8 @@ void CriteriaPanel::MakeSection(Criterion criterion, const char* labelName,
   grid->setContentsMargins(kCriteriaBoxIndent, 0, 0, 0);
   grid->setVerticalSpacing(kCriteriaSpacing);
   for (int i = 0; i < 2; ++i) {
-    QLineEdit* box = criterion == Criterion::kDate ? new DateBox(section.frame)
-                                                   : new QLineEdit(section.frame);
+    QLineEdit* box =
+        criterion == Criterion::kDate ? new DateBox(section.frame) : new QLineEdit(section.frame);
     box->setObjectName(QStringLiteral("box%1").arg(indexes[i]));
     box->installEventFilter(this);
     section.boxes[i] = box;
@@ -289,9 +289,9 @@ void CriteriaPanel::Spin(bool atMost, bool up) {
 void CriteriaPanel::UpdateDateTooltip() {
   Section& date = Of(Criterion::kDate);
   const QString tip = Q(DateRangeTooltip(S(date.boxes[0]), S(date.boxes[1])));
-  for (QWidget* widget : {static_cast<QWidget*>(date.boxes[0]),
-                          static_cast<QWidget*>(date.boxes[1]),
-                          static_cast<QWidget*>(date.label), static_cast<QWidget*>(date.frame)}) {
+  for (QWidget* widget :
+       {static_cast<QWidget*>(date.boxes[0]), static_cast<QWidget*>(date.boxes[1]),
+        static_cast<QWidget*>(date.label), static_cast<QWidget*>(date.frame)}) {
     widget->setToolTip(tip);
   }
 }

@@ -62,9 +62,7 @@ class CriteriaPanel : public QWidget {
                    const std::array<const char*, 2>& captions, const std::array<int, 2>& indexes);
   QWidget* MakeSizeBox(QLineEdit* box, int index);
   Section& Of(Criterion criterion) { return sections_.at(static_cast<int>(criterion)); }
-  const Section& Of(Criterion criterion) const {
-    return sections_.at(static_cast<int>(criterion));
-  }
+  const Section& Of(Criterion criterion) const { return sections_.at(static_cast<int>(criterion)); }
   void FillOnActivation(Criterion criterion);
   void ShowBoxes(Section& section);
   void SlideShut(Section& section);

@@ -38,7 +38,7 @@ TEST(ListMenuTest, EntriesSeparatorsAndMarkers) {
       {"||One||Two|", "One|Two"},
       {"<Ticked>t|/Off>o|</Both>b", "[x]Ticked=t|[/]Off=o|[x][/]Both=b"},
       {"/</  2 Both>b", "[x][/]  2 Both=b"},
-      {" <Late", "[x] Late"},  // a marker as second character
+      {" <Late", "[x] Late"},      // a marker as second character
       {"ab<c|xy/z", "ab<c|xy/z"},  // later markers are text
       {"Tag>with>more", "Tag=with>more"},
       {">no caption|Kept", "Kept"},

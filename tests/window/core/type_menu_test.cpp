@@ -48,8 +48,7 @@ struct MenuCase {
 
 TEST(TypeMenuTest, OneEntryPerTypeWithCountsTicksAndTotals) {
   const MenuCase cases[] = {
-      {"nothing selected", "", "", false,
-       "   2 " + kJpg + "   1 " + kMp3 + "   2 " + kTxt},
+      {"nothing selected", "", "", false, "   2 " + kJpg + "   1 " + kMp3 + "   2 " + kTxt},
       {"selected type ticked", "", "D:\\d\\c.JPG", false,
        "<   2 " + kJpg + "   1 " + kMp3 + "   2 " + kTxt},
       {"filtered type ticked and disabled", ".txt*", "", false,
@@ -105,8 +104,8 @@ TEST(TypeMenuTest, AnEmptyMenuGetsTheResetAndTheSelectedTypeFirst) {
   TypeMenuInput input = FolderInput("", "D:\\d\\c.jpg", false);
   input.withHead = true;
   input.itemType = "JPEG Image";
-  EXPECT_EQ(TypeMenuText(input), "   Reset Filter>.*|   JPEG Image>.jpg|-|<   2 " + kJpg +
-                                     "   1 " + kMp3 + "   2 " + kTxt);
+  EXPECT_EQ(TypeMenuText(input), "   Reset Filter>.*|   JPEG Image>.jpg|-|<   2 " + kJpg + "   1 " +
+                                     kMp3 + "   2 " + kTxt);
   input.searchView = true;
   EXPECT_TRUE(TypeMenuText(input).starts_with("/   Reset Filter>.*|"));
 }
@@ -125,7 +124,7 @@ TEST(TypeMenuTest, LabelsNameFilesOfTheType) {
       {"TXT File", "txt", 3, "TXT Files"},  // short descriptions leave out the extension
       {"Fonts", "ttf", 2, "Fonts File"},    // a plural description gets no second "s"
       {"Image", "png", 2, "Image Files"},
-      {"Bitmap Im", "bmp", 1, "Bitmap Im File"},     // 9 characters: no extension
+      {"Bitmap Im", "bmp", 1, "Bitmap Im File"},         // 9 characters: no extension
       {"Bitmap Ima", "bmp", 1, "Bitmap Ima File(bmp)"},  // 10 characters
   };
   for (const LabelCase& c : cases) {
