@@ -89,6 +89,9 @@ void CriteriaPanel::MakeSection(Criterion criterion, const char* labelName,
   section.label = new QLabel(Q(CriterionCaption(criterion, false)), this);
   section.label->setObjectName(labelName);
   section.label->setCursor(Qt::PointingHandCursor);
+  QFont heading = section.label->font();
+  heading.setBold(true);
+  section.label->setFont(heading);
   section.label->installEventFilter(this);
   section.frame = new QFrame(this);
   auto* grid = new QGridLayout(section.frame);
@@ -147,7 +150,7 @@ QWidget* CriteriaPanel::MakeSizeBox(QLineEdit* box, int index) {
     button->setObjectName(QStringLiteral("spin%1%2").arg(index).arg(up ? "Up" : "Down"));
     button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
     button->setAutoRepeat(true);
-    button->setFixedWidth(kSpinButtonWidth);
+    button->setFixedSize(kSpinButtonWidth, box->sizeHint().height() / 2);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QToolButton::clicked, this, [this, atMost, up] { Spin(atMost, up); });
     arrows->addWidget(button);
