@@ -69,7 +69,8 @@ void CriteriaPanelTest::init() {
   panel_ = std::make_unique<CriteriaPanel>();
   panel_->resize(300, 400);
   panel_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+  panel_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(panel_.get()));
 }
 
 void CriteriaPanelTest::LabelsSwitchCaptionsAndBoxes_data() {
@@ -102,6 +103,7 @@ void CriteriaPanelTest::LabelsSwitchCaptionsAndBoxes() {
   Click(name);
   QCOMPARE(Label(name)->text(), on);
   QVERIFY(Box(first)->isVisible() && Box(second)->isVisible());
+  QTRY_VERIFY(Box(first)->hasFocus());
   QVERIFY(panel_->AnyOn());
   // The other criteria stay off with their boxes hidden.
   for (int other : {0, 5, 10}) {
