@@ -106,21 +106,7 @@ void CriteriaPanel::MakeSection(Criterion criterion, const char* labelName,
     grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), section.frame), 2 * i, 0);
     QWidget* field = criterion == Criterion::kSize ? MakeSizeBox(box, indexes[i]) : box;
     grid->addWidget(field, 2 * i + 1, 0);
-    const bool atMost = i == 1;
-    switch (criterion) {
-      case Criterion::kPhrase:
-        connect(box, &QLineEdit::textChanged, this, &CriteriaPanel::BoxChanged);
-        break;
-      case Criterion::kSize:
-        connect(box, &QLineEdit::textEdited, this, [this, atMost] { OnSizeEdited(atMost); });
-        break;
-      case Criterion::kDate:
-        connect(box, &QLineEdit::textChanged, this, [this] {
-          UpdateDateTooltip();
-          BoxChanged();
-        });
-        break;
-    }
+    ConnectBox(criterion, box, i == 1);
   }
   section.frame->hide();
   section.slide = new QPropertyAnimation(section.frame, "maximumHeight", this);
@@ -132,6 +118,25 @@ void CriteriaPanel::MakeSection(Criterion criterion, const char* labelName,
   });
   layout()->addWidget(section.label);
   layout()->addWidget(section.frame);
+}
+
+// Every change of a box is told; a size box first keeps the bounds apart, a date box first
+// updates the range tooltip.
+void CriteriaPanel::ConnectBox(Criterion criterion, QLineEdit* box, bool atMost) {
+  switch (criterion) {
+    case Criterion::kPhrase:
+      connect(box, &QLineEdit::textChanged, this, &CriteriaPanel::BoxChanged);
+      break;
+    case Criterion::kSize:
+      connect(box, &QLineEdit::textEdited, this, [this, atMost] { OnSizeEdited(atMost); });
+      break;
+    case Criterion::kDate:
+      connect(box, &QLineEdit::textChanged, this, [this] {
+        UpdateDateTooltip();
+        BoxChanged();
+      });
+      break;
+  }
 }
 
 // A size box with its up and down arrows at the right.

@@ -60,6 +60,7 @@ class CriteriaPanel : public QWidget {
 
   void MakeSection(Criterion criterion, const char* labelName,
                    const std::array<const char*, 2>& captions, const std::array<int, 2>& indexes);
+  void ConnectBox(Criterion criterion, QLineEdit* box, bool atMost);
   QWidget* MakeSizeBox(QLineEdit* box, int index);
   Section& Of(Criterion criterion) { return sections_.at(static_cast<int>(criterion)); }
   const Section& Of(Criterion criterion) const { return sections_.at(static_cast<int>(criterion)); }
