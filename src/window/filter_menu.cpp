@@ -59,12 +59,6 @@ std::vector<TypeMenuItem> ListedItems(const FolderListModel& model) {
   return items;
 }
 
-// The selected item's name part of its key.
-std::string LastComponent(const std::string& key) {
-  const std::size_t slash = key.find_last_of("\\/");
-  return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
 }  // namespace
 
 FilterMenu::FilterMenu(BrowserWindow& window, QWidget* parent)
@@ -80,25 +74,30 @@ FilterMenu::FilterMenu(BrowserWindow& window, QWidget* parent)
 }
 
 void FilterMenu::Prepare() {
-  const FolderListModel& model = *window_.Items();
   const QStringList selected = window_.ItemList()->SelectedKeys();
   const std::string key = selected.isEmpty() ? std::string() : selected.front().toStdString();
-  selectedExtension_.clear();
-  std::string keyType;
-  if (const std::optional<int> row = model.RowOfKey(Q(key));
-      row && IsExistingFile(model.Row(*row))) {
-    keyType = Cell(model, *row, ColumnTitled(model, "Type"));
-    if (!keyType.empty()) selectedExtension_ = std::string(NameExtension(LastComponent(key)));
-  }
-  if (selectedExtension_.empty()) {
-    selectedType_->setText(tr(kSelectedTypeCaption));
-  } else {
-    selectedType_->setText(Q("&All ." + Q(selectedExtension_).toUpper().toStdString() + " Files"));
-  }
-  selectedType_->setEnabled(!selectedExtension_.empty());
+  PrepareSelectedType(key);
+  PrepareTypes(key);
+}
 
+// "&All .JPG Files" when the selected file's extension has a type description.
+void FilterMenu::PrepareSelectedType(const std::string& key) {
+  const FolderListModel& model = *window_.Items();
+  selectedExtension_.clear();
+  const std::optional<int> row = model.RowOfKey(Q(key));
+  if (row && IsExistingFile(model.Row(*row)) &&
+      !Cell(model, *row, ColumnTitled(model, "Type")).empty()) {
+    selectedExtension_ = std::string(NameExtension(KeyName(key)));
+  }
+  const QString upper = Q(selectedExtension_).toUpper();
+  selectedType_->setText(selectedExtension_.empty() ? tr(kSelectedTypeCaption)
+                                                    : QStringLiteral("&All .%1 Files").arg(upper));
+  selectedType_->setEnabled(!selectedExtension_.empty());
+}
+
+void FilterMenu::PrepareTypes(const std::string& key) {
   TypeMenuInput input;
-  input.items = ListedItems(model);
+  input.items = ListedItems(*window_.Items());
   input.searchText = PresentText();
   input.itemKey = key;
   input.searchView = window_.BrowseMode().starts_with('S');

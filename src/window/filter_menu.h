@@ -31,6 +31,8 @@ class FilterMenu : public QMenu {
   QMenu* TypeMenu() const { return types_; }
 
  private:
+  void PrepareSelectedType(const std::string& key);
+  void PrepareTypes(const std::string& key);
   void Apply(const std::string& text);
   std::string PresentText() const;
 

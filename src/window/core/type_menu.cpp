@@ -12,6 +12,7 @@ namespace {
 constexpr char kSeparatorKey[] = "-=-";
 constexpr std::string_view kBlankPrefix = "    ";
 constexpr std::string_view kFileWord = "File";
+constexpr std::string_view kFileSuffix = " File";
 constexpr std::size_t kLongTypeChars = 9;  // longer descriptions name their extension too
 constexpr std::size_t kKeyExtensionChars = 3;
 
@@ -64,9 +65,7 @@ std::vector<TypeLine> CollectTypes(const std::vector<TypeMenuItem>& items) {
 
 // The selected item's extension as far as its first three characters, after a ".".
 std::string KeyExtension(std::string_view key) {
-  const std::size_t slash = key.find_last_of("\\/");
-  if (slash != std::string_view::npos) key.remove_prefix(slash + 1);
-  return "." + text::Fold(NameExtension(key).substr(0, kKeyExtensionChars));
+  return "." + text::Fold(NameExtension(KeyName(key)).substr(0, kKeyExtensionChars));
 }
 
 std::string Prefix(const TypeLine& line, const TypeMenuInput& input) {
@@ -83,13 +82,18 @@ std::string Prefix(const TypeLine& line, const TypeMenuInput& input) {
 }
 
 std::string Head(const TypeMenuInput& input) {
-  const std::string_view extension = NameExtension(input.itemKey);
+  const std::string_view extension = NameExtension(KeyName(input.itemKey));
   std::string head = input.searchView ? "/" : "";
   head += "   Reset Filter>.*|   " + input.itemType + ">." + std::string(extension) + "|-|";
   return head;
 }
 
 }  // namespace
+
+std::string_view KeyName(std::string_view key) {
+  const std::size_t slash = key.find_last_of("\\/");
+  return slash == std::string_view::npos ? key : key.substr(slash + 1);
+}
 
 std::string_view NameExtension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -99,8 +103,10 @@ std::string_view NameExtension(std::string_view name) {
 
 std::string TypeLabel(std::string_view type, std::string_view extension, std::uint64_t count) {
   std::string label(type);
-  if (type.ends_with(kFileWord)) label.resize(label.size() - std::min<std::size_t>(5, label.size()));
-  label += " File";
+  if (type.ends_with(kFileWord)) {
+    label.resize(label.size() - std::min(kFileSuffix.size(), label.size()));
+  }
+  label += kFileSuffix;
   if (count > 1 && !type.ends_with('s')) label += "s";
   if (type.size() > kLongTypeChars) label += "(" + text::Fold(extension) + ")";
   return label;
@@ -109,8 +115,8 @@ std::string TypeLabel(std::string_view type, std::string_view extension, std::ui
 std::string TypeMenuText(const TypeMenuInput& input) {
   std::string text = input.withHead ? Head(input) : std::string();
   for (const TypeLine& line : CollectTypes(input.items)) {
-    text += Prefix(line, input) + " " + TypeLabel(line.type, line.extension, line.count) +
-            "\t  " + Grouped(line.totalKb) + " KB>." + line.extension + "|";
+    text += Prefix(line, input) + " " + TypeLabel(line.type, line.extension, line.count) + "\t  " +
+            Grouped(line.totalKb) + " KB>." + line.extension + "|";
   }
   return text;
 }

@@ -29,6 +29,8 @@ struct TypeMenuInput {
   std::string itemType;
 };
 
+// The name an item key ends with: the text after its last "\\" (or "/").
+std::string_view KeyName(std::string_view key);
 // The text after the last "." of a name; empty without one.
 std::string_view NameExtension(std::string_view name);
 

@@ -108,6 +108,10 @@ TEST(TypeMenuTest, AnEmptyMenuGetsTheResetAndTheSelectedTypeFirst) {
                                      kMp3 + "   2 " + kTxt);
   input.searchView = true;
   EXPECT_TRUE(TypeMenuText(input).starts_with("/   Reset Filter>.*|"));
+  // The extension is the item's own, not one of a dotted folder above it.
+  input.itemKey = "D:\\v1.2\\notes";
+  input.itemType = "File";
+  EXPECT_TRUE(TypeMenuText(input).starts_with("/   Reset Filter>.*|   File>.|-|"));
 }
 
 TEST(TypeMenuTest, LabelsNameFilesOfTheType) {
