@@ -211,7 +211,11 @@ void FilterMenuTest::CancelledEditChangesNothing() {
   window->SetFilterText(".jpg");
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
-  MenuOf(*window)->Edit();  // the script has no answer: cancelled
+  window->show();
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);  // "&Edit"
+  QCOMPARE(prompter_.asked.size(), std::size_t{1});  // the script has no answer: cancelled
   QCOMPARE(window->FilterText(), std::string(".jpg"));
   QVERIFY(!finished.wait(300));
 }
