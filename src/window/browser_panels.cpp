@@ -5,6 +5,7 @@
 #include <QMenuBar>
 
 #include "window/browser_window.h"
+#include "window/filter_menu.h"
 #include "window/item_icons.h"
 #include "window/window_layout.h"
 
@@ -150,6 +151,7 @@ void BrowserWindow::MakeMenus() {
   QMenu* view = menuBar()->addMenu(tr("&View"));
   MakeViewMenu(view);
   MakePanelsMenu(view);
+  view->addMenu(new FilterMenu(*this, view));
 }
 
 }  // namespace kavo::window

@@ -137,6 +137,9 @@ class BrowserWindow : public QMainWindow {
 
   // The search field's text as the listing filter (matching files first, then a separator).
   void SetFilterText(const std::string& text);
+  const std::string& FilterText() const { return filterText_; }
+  // The place shown now, listed afresh (after its filter changed).
+  void ListAgain() { Relist(); }
 
   // "col": the columns of a browse mode; the layout of the mode being left is stored.
   void ChangeBrowseMode(const std::string& mode);
