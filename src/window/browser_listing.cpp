@@ -64,6 +64,7 @@ bool Missing(const std::error_code& ec) {
 }  // namespace
 
 bool BrowserWindow::OpenFolder(const std::string& requested, OpenFlags flags) {
+  if (IsStoredSearch(requested) && !flags.noListing) return OpenStoredSearch(requested);
   if (const std::optional<std::string> name = AccessoriesPlaceName(requested)) {
     return OpenAccessoriesPlace(requested, *name, flags);
   }
