@@ -216,11 +216,6 @@ void SearchController::Begin(const std::string& text, SearchTrigger trigger,
   placeOverride_ = std::move(place);
   wanted_ = text;
   lastRun_.clear();  // a request runs its text even when it ran last
-  // Before the first result: the place being left goes into the history.
-  if (!IsSearchMode(window_.BrowseMode()) && !window_.movingInHistory_) {
-    window_.history_.CutForward();
-    window_.RecordPlaceLeft();
-  }
   if (running_) {
     job_->Stop(true);  // the newest text runs once the stale search has returned
     return;
@@ -245,6 +240,11 @@ void SearchController::RunNext() {
     return;
   }
   lastRun_ = wanted_;
+  // Before the first results: the place being left goes into the history.
+  if (!IsSearchMode(window_.BrowseMode()) && !window_.movingInHistory_) {
+    window_.history_.CutForward();
+    window_.RecordPlaceLeft();
+  }
   window_.loader_->Stop();  // a listing still arriving would mix with the results
   runPlace_ = SearchedPlace();
   window_.ChangeBrowseMode(std::string(1, kModeSearch));
@@ -280,10 +280,10 @@ search::SearchRequest SearchController::MakeRequest() const {
   search::SearchRequest request;
   request.text = wanted_;
   request.options.zipFiles = window_.settings_.zipSearch;
-  request.place = runPlace_;
-  request.options.selectedFolderOnly =
-      !text::EqualsIgnoreCase(runPlace_, window_.Values().MyComputerName);
-  if (request.options.selectedFolderOnly == false) request.place = std::string(search::kMyComputer);
+  // The core knows My Computer by its own name, whatever the window calls it.
+  const bool everywhere = text::EqualsIgnoreCase(runPlace_, window_.Values().MyComputerName);
+  request.options.selectedFolderOnly = !everywhere;
+  request.place = everywhere ? std::string(search::kMyComputer) : runPlace_;
   if (FilterActive()) request.criteria = search::CriteriaFromBoxes(criteria_->Boxes());
   request.mode = trigger_ == SearchTrigger::kFullSearch ? search::SearchMode::kFullScan
                                                         : search::SearchMode::kInstant;

@@ -73,13 +73,11 @@ QString Cell(const BrowserWindow& window, const QString& key, const QString& hea
 }
 
 QAction* Option(BrowserWindow& window, const QString& caption) {
-  auto* menu = window.findChild<QMenu*>();
-  for (QMenu* candidate : window.findChildren<QMenu*>()) {
-    for (QAction* action : candidate->actions()) {
+  for (QMenu* menu : window.findChildren<QMenu*>()) {
+    for (QAction* action : menu->actions()) {
       if (action->text() == caption) return action;
     }
   }
-  (void)menu;
   return nullptr;
 }
 
@@ -225,16 +223,21 @@ void SearchPanelTest::TypingRestartsAndEndsWithTheLastText() {
   BuildImageOfD();
   auto window = MakeWindow();
   window->show();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
   QLineEdit* edit = window->SearchBox()->lineEdit();
   edit->setFocus();
+  QTest::keyClicks(edit, "r");  // one character searches nothing
+  QVERIFY(!window->Searching());
   // "re" already finds "tree.txt"; the searches of the shorter texts are abandoned.
-  QTest::keyClicks(edit, "re");
+  QTest::keyClicks(edit, "e");
   QVERIFY(window->Searching());
   QTest::keyClicks(edit, "port");
   QTRY_VERIFY_WITH_TIMEOUT(!window->Searching(), kWaitMs);
   QCOMPARE(window->BrowseMode(), std::string("Search result for report>My Computer>report"));
   QCOMPARE(SortedKeys(*window), kReports);
   QCOMPARE(edit->text(), QStringLiteral("report"));
+  // The folder left for the results is in the history once, however many keys were typed.
+  QCOMPARE(window->Visited().Back(), std::vector<std::string>{"docs>D:\\docs>D:\\docs"});
 }
 
 void SearchPanelTest::EscStopsTheRunningSearch() {
