@@ -136,6 +136,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
   window.OpenFolder(place);
   WaitForListing(window);
   if (!request.search.isEmpty()) {
+    window.OpenSearchFrame();  // the text is typed into the search box there
     window.StartSearch(request.search.toStdString(), kavo::window::SearchTrigger::kClick);
     WaitForSearch(window);
   }

@@ -10,6 +10,7 @@
 
 #include "platform/program_folder.h"
 #include "search/gui/criteria_panel.h"
+#include "storage/gen_run.h"
 #include "storage/text.h"
 #include "storage/utility_command.h"
 #include "system/startup_values.h"
@@ -231,6 +232,14 @@ void SearchController::Stop() {
   if (running_) job_->Stop(false);  // what was listed so far stays
 }
 
+void SearchController::Abandon() {
+  if (!running_) return;
+  wanted_.clear();
+  fromEnter_ = false;
+  abandoned_ = true;
+  job_->Stop(true);
+}
+
 void SearchController::RunNext() {
   const bool differs = wanted_ != lastRun_;
   if (!differs || (CharCount(wanted_) < kLeastSearchChars && !fromEnter_)) {
@@ -240,6 +249,7 @@ void SearchController::RunNext() {
     return;
   }
   lastRun_ = wanted_;
+  abandoned_ = false;
   // Before the first results: the place being left goes into the history.
   if (!IsSearchMode(window_.BrowseMode()) && !window_.movingInHistory_) {
     window_.history_.CutForward();
@@ -369,6 +379,14 @@ void SearchController::OnFinished(const search::SearchOutcome& outcome) {
     RunNext();
     return;
   }
+  if (abandoned_) {
+    abandoned_ = false;
+    progressTimer_->stop();
+    running_ = false;
+    SetButton(window_.ImageBuildRunning() ? kEndUpdateCaption : kSearchCaption);
+    emit window_.SearchFinished();
+    return;
+  }
   ShowOutcome(outcome);
   EndLoop(outcome);
 }
@@ -395,6 +413,7 @@ void SearchController::ShowOutcome(const search::SearchOutcome& outcome) {
       ShowFound(outcome);
       break;
   }
+  window_.FitColumns();  // sizes and dates are never cut short
   window_.StatusPanel(1)->setText(Q(SearchTotalsText(outcome.resultCount, outcome.totalBytes)));
   window_.StatusPanel(2)->setText(
       Q("Searched for " + outcome.patterns + " in '" + outcome.searchedPlace + "'"));
@@ -603,8 +622,11 @@ void SearchController::ToggleFolderOnly(bool on) {
 void SearchController::AskDiskImage() {
   const std::string selected =
       window_.SelPath().empty() ? window_.Values().MyComputerName : window_.SelPath();
+  DisplayPaths names;
+  names.myComputer = window_.Values().MyComputerName;
   const MsgAnswer answer = window_.Ask().Show(
-      {"You are about to refresh the local disks image for " + selected +
+      {"You are about to refresh the local disks image for " +
+           ShortDisplayPath(names, selected, selected) +
            ".\rThis may take a few minutes. Do you want to continue?",
        "", MsgIcon::kQuestion, MsgButtons::kOkCancel});
   if (answer == MsgAnswer::kOk) window_.StartImageRefresh(selected);

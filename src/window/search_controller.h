@@ -69,6 +69,8 @@ class SearchController : public QObject {
   // Esc, "End Search": the running search stops at its next check.
   void Stop();
   bool Running() const { return running_; }
+  // Another place is listed: the running search stops and shows nothing more.
+  void Abandon();
 
   // Keys of the box's line edit: before it edits (true: the key is used up) and after.
   bool KeyBefore(QLineEdit& edit, QKeyEvent& key);
@@ -122,6 +124,7 @@ class SearchController : public QObject {
   bool fromEnter_ = false;       // Enter or a click: a short text still runs (and says so)
   std::optional<std::string> placeOverride_;
   bool running_ = false;
+  bool abandoned_ = false;  // the list belongs to a place listed since
   std::string runPlace_;  // the place the running search covers
   std::uint64_t listed_ = 0;
 };

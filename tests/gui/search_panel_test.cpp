@@ -107,7 +107,7 @@ class SearchPanelTest : public QObject {
   void cleanup();
   void SearchFromImagesListsRowsAndResultText();
   void TypingRestartsAndEndsWithTheLastText();
-  void EscStopsTheRunningSearch();
+  void EscOrAnotherPlaceStopsTheSearch();
   void OneCharacterWaitsAndEnterSaysTooVague();
   void NothingFoundOffersFullSearch();
   void SuccessfulSearchesAreRememberedOnceNewestFirst();
@@ -117,6 +117,7 @@ class SearchPanelTest : public QObject {
   void StoredSearchRerunsFromHistoryAndIsResumed();
   void NoImageAsksAndOffersAFullScan();
   void ScreenshotPrintsTheSearchOutcome();
+  void OptionsMenuAndButtonFollowImagesAndFilter();
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow() {
@@ -240,7 +241,7 @@ void SearchPanelTest::TypingRestartsAndEndsWithTheLastText() {
   QCOMPARE(window->Visited().Back(), std::vector<std::string>{"docs>D:\\docs>D:\\docs"});
 }
 
-void SearchPanelTest::EscStopsTheRunningSearch() {
+void SearchPanelTest::EscOrAnotherPlaceStopsTheSearch() {
   for (int i = 0; i < kBulkFiles; ++i) {
     WriteFile(root_ / "bulk" / ("item-" + std::to_string(i) + ".dat"), "b");
   }
@@ -259,6 +260,16 @@ void SearchPanelTest::EscStopsTheRunningSearch() {
   QCOMPARE(Button(*window)->text(), QStringLiteral("&Search"));
   // A stopped search is no stored search.
   QVERIFY(window->BrowseMode() == "S");
+
+  // A place opened while a search runs owns the list: no result lands among its items.
+  QSignalSpy ended(window.get(), &BrowserWindow::SearchFinished);
+  window->StartSearch("item", SearchTrigger::kEnter);
+  QVERIFY(window->Searching());
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  QVERIFY(ended.count() > 0 || ended.wait(kWaitMs));
+  QCOMPARE(SortedKeys(*window), QStringList({"D:\\docs\\report.txt", "D:\\docs\\tree.txt"}));
+  QCOMPARE(window->BrowseMode(), std::string());
+  QVERIFY(window->CaptionField(1) != QStringLiteral("Search Ended"));
 }
 
 void SearchPanelTest::OneCharacterWaitsAndEnterSaysTooVague() {
@@ -465,6 +476,36 @@ void SearchPanelTest::ScreenshotPrintsTheSearchOutcome() {
   QVERIFY2(lines[3].startsWith("status3\tSearched for ") && lines[3].endsWith("'My Computer'"),
            qPrintable(lines[3]));
   QCOMPARE(lines[4], QStringLiteral("items\t4"));
+}
+
+void SearchPanelTest::OptionsMenuAndButtonFollowImagesAndFilter() {
+  auto window = MakeWindow();
+  QAction* powerOff = Option(*window, "Refresh Local Disks Image && Turn PC Off");
+  QVERIFY(powerOff != nullptr);
+  QVERIFY(!powerOff->isEnabled());
+  QVERIFY(!powerOff->toolTip().isEmpty());
+  // The disk image entry asks first; Cancel starts nothing.
+  QAction* diskImage = Option(*window, "Refresh Local Disks Image");
+  QVERIFY(diskImage != nullptr);
+  prompter_.answers = {kavo::MsgAnswer::kCancel};
+  diskImage->trigger();
+  QCOMPARE(prompter_.shown.size(), std::size_t{1});
+  QVERIFY2(prompter_.shown[0].text.starts_with(
+               "You are about to refresh the local disks image for My Computer."),
+           prompter_.shown[0].text.c_str());
+  QVERIFY(!window->ImageBuildRunning());
+  // While an image is built the button offers to end it; afterwards it searches again.
+  emit window->ImageBuildChanged(true);
+  QCOMPARE(Button(*window)->text(), QStringLiteral("End Update"));
+  emit window->ImageBuildChanged(false);
+  QCOMPARE(Button(*window)->text(), QStringLiteral("&Search"));
+  // With a criterion on, archives cannot be searched: their option is disabled.
+  auto* criteria = window->findChild<kavo::search::gui::CriteriaPanel*>();
+  QAction* zip = Option(*window, "Search Within Zip Files");
+  emit criteria->AnyOnChanged(true);
+  QVERIFY(!zip->isEnabled());
+  emit criteria->AnyOnChanged(false);
+  QVERIFY(zip->isEnabled());
 }
 
 QTEST_MAIN(SearchPanelTest)
