@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -118,6 +119,7 @@ class SearchPanelTest : public QObject {
   void NoImageAsksAndOffersAFullScan();
   void ScreenshotPrintsTheSearchOutcome();
   void OptionsMenuAndButtonFollowImagesAndFilter();
+  void DamagedImageAndMissingPlaceAreTold();
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow() {
@@ -239,6 +241,12 @@ void SearchPanelTest::TypingRestartsAndEndsWithTheLastText() {
   QCOMPARE(edit->text(), QStringLiteral("report"));
   // The folder left for the results is in the history once, however many keys were typed.
   QCOMPARE(window->Visited().Back(), std::vector<std::string>{"docs>D:\\docs>D:\\docs"});
+  // Backspace over results clears them and searches nothing.
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QCOMPARE(edit->text(), QStringLiteral("repor"));
+  QCOMPARE(window->Items()->rowCount(), 0);
+  QVERIFY(!window->Searching());
 }
 
 void SearchPanelTest::EscOrAnotherPlaceStopsTheSearch() {
@@ -506,6 +514,29 @@ void SearchPanelTest::OptionsMenuAndButtonFollowImagesAndFilter() {
   QVERIFY(!zip->isEnabled());
   emit criteria->AnyOnChanged(false);
   QVERIFY(zip->isEnabled());
+}
+
+void SearchPanelTest::DamagedImageAndMissingPlaceAreTold() {
+  BuildImageOfD();
+  const std::filesystem::path info = home_->filePath("Archives/HD/D-Info.nvi").toStdString();
+  std::filesystem::resize_file(info, std::filesystem::file_size(info) - 10);
+  auto window = MakeWindow();
+  QVERIFY(SearchAndWait(*window, "report"));
+  const std::string message = "The disk image of D: is damaged. Refresh it to search it again.";
+  QCOMPARE(prompter_.shown.size(), std::size_t{1});
+  QCOMPARE(prompter_.shown[0].text, message);
+  QCOMPARE(window->statusBar()->currentMessage().toStdString(), message);
+  QVERIFY2(window->windowTitle().contains("Image contains no items named like report"),
+           qPrintable(window->windowTitle()));
+
+  prompter_.shown.clear();
+  QSignalSpy finished(window.get(), &BrowserWindow::SearchFinished);
+  window->Run("find", "D:\\nowhere");
+  QVERIFY(finished.wait(kWaitMs));
+  QCOMPARE(prompter_.shown.size(), std::size_t{1});
+  QVERIFY2(prompter_.shown[0].text.find("nowhere") != std::string::npos,
+           prompter_.shown[0].text.c_str());
+  QCOMPARE(window->Items()->rowCount(), 0);
 }
 
 QTEST_MAIN(SearchPanelTest)
