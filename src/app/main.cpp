@@ -62,8 +62,7 @@ constexpr int kSearchWaitMs = 600000;
 void WaitForSearch(kavo::window::BrowserWindow& window) {
   if (!window.Searching()) return;
   QEventLoop loop;
-  QObject::connect(&window, &kavo::window::BrowserWindow::SearchFinished, &loop,
-                   &QEventLoop::quit);
+  QObject::connect(&window, &kavo::window::BrowserWindow::SearchFinished, &loop, &QEventLoop::quit);
   QTimer::singleShot(kSearchWaitMs, &loop, &QEventLoop::quit);
   loop.exec();
 }

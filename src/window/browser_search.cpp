@@ -43,8 +43,7 @@ void RegisterSearchWords(RunTable& table) {
     if (svar.empty() || svar.starts_with('>')) return std::string();
     const bool full = LeadingNumber(svar1) == 1;
     const std::string text = window.SearchBox()->currentText().toStdString();
-    window.search_->RunPlace(text, svar,
-                             full ? SearchTrigger::kFullSearch : SearchTrigger::kEnter);
+    window.search_->RunPlace(text, svar, full ? SearchTrigger::kFullSearch : SearchTrigger::kEnter);
     return std::string();
   });
 }

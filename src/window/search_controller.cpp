@@ -95,7 +95,10 @@ std::string_view BareFolder(std::string_view folder) {
 }  // namespace
 
 SearchController::SearchController(BrowserWindow& window)
-    : QObject(&window), window_(window), job_(new SearchJob(this)), progressTimer_(new QTimer(this)) {
+    : QObject(&window),
+      window_(window),
+      job_(new SearchJob(this)),
+      progressTimer_(new QTimer(this)) {
   progressTimer_->setInterval(kProgressPollMs);
   connect(progressTimer_, &QTimer::timeout, this, &SearchController::PollProgress);
   connect(job_, &SearchJob::RowsArrived, this, &SearchController::OnRows);
@@ -330,8 +333,8 @@ ListItem SearchController::ItemOf(const search::ResultRow& row) {
     const std::string& title = window_.Items()->Columns()[i].title;
     if (title == "Path") {
       // With the Folder column the path stops at the folder's parent.
-      const bool split = window_.settings_.pathColumn && cut != std::string_view::npos &&
-                         folderText.size() > 3;
+      const bool split =
+          window_.settings_.pathColumn && cut != std::string_view::npos && folderText.size() > 3;
       item.subItems << (split ? Q(std::string(folderText.substr(0, cut + 1)) + " ...")
                               : Q(std::string(folderText)));
     } else if (title == kFolderColumnTitle) {
@@ -486,9 +489,8 @@ bool SearchController::AskAboutMissingImages() {
     window_.StartImageRefresh(window_.Values().MyComputerName);
     return false;
   }
-  const MsgAnswer full = window_.Ask().Show(
-      {"Do you prefer a full scan for this item instead?", "", MsgIcon::kQuestion,
-       MsgButtons::kYesNo});
+  const MsgAnswer full = window_.Ask().Show({"Do you prefer a full scan for this item instead?", "",
+                                             MsgIcon::kQuestion, MsgButtons::kYesNo});
   if (full != MsgAnswer::kYes) return false;
   Request(lastRun_, SearchTrigger::kFullSearch);
   return true;
@@ -579,9 +581,9 @@ void SearchController::OnTyped(QLineEdit& edit) {
     }
   }
   const std::size_t selectionStart =
-      edit.hasSelectedText() ? static_cast<std::size_t>(
-                                   edit.text().left(edit.selectionStart()).toUtf8().size())
-                             : std::string::npos;
+      edit.hasSelectedText()
+          ? static_cast<std::size_t>(edit.text().left(edit.selectionStart()).toUtf8().size())
+          : std::string::npos;
   const std::string caretText = edit.text().left(edit.cursorPosition()).toStdString();
   Request(TypedSearchText(edit.text().toStdString(), caretText.size(), selectionStart),
           SearchTrigger::kTyped);
@@ -624,11 +626,11 @@ void SearchController::AskDiskImage() {
       window_.SelPath().empty() ? window_.Values().MyComputerName : window_.SelPath();
   DisplayPaths names;
   names.myComputer = window_.Values().MyComputerName;
-  const MsgAnswer answer = window_.Ask().Show(
-      {"You are about to refresh the local disks image for " +
-           ShortDisplayPath(names, selected, selected) +
-           ".\rThis may take a few minutes. Do you want to continue?",
-       "", MsgIcon::kQuestion, MsgButtons::kOkCancel});
+  const MsgAnswer answer =
+      window_.Ask().Show({"You are about to refresh the local disks image for " +
+                              ShortDisplayPath(names, selected, selected) +
+                              ".\rThis may take a few minutes. Do you want to continue?",
+                          "", MsgIcon::kQuestion, MsgButtons::kOkCancel});
   if (answer == MsgAnswer::kOk) window_.StartImageRefresh(selected);
 }
 

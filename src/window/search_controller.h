@@ -118,14 +118,14 @@ class SearchController : public QObject {
   std::vector<std::string> remembered_;
 
   // The driver loop's state.
-  std::string wanted_;   // the text to run (typing changes it while a search runs)
-  std::string lastRun_;  // the text last run: a search starts only when they differ
+  std::string wanted_;       // the text to run (typing changes it while a search runs)
+  std::string lastRun_;      // the text last run: a search starts only when they differ
   SearchTrigger trigger_{};  // what started the newest request
-  bool fromEnter_ = false;       // Enter or a click: a short text still runs (and says so)
+  bool fromEnter_ = false;   // Enter or a click: a short text still runs (and says so)
   std::optional<std::string> placeOverride_;
   bool running_ = false;
   bool abandoned_ = false;  // the list belongs to a place listed since
-  std::string runPlace_;  // the place the running search covers
+  std::string runPlace_;    // the place the running search covers
   std::uint64_t listed_ = 0;
 };
 

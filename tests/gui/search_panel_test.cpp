@@ -94,9 +94,8 @@ QStringList RememberedEntries(const QComboBox& box) {
   return entries;
 }
 
-const QStringList kReports = {
-    "D:\\archive.zip\\report-a.txt", "D:\\docs\\report.txt", "D:\\notes\\report-2023.txt",
-    "D:\\notes\\reports"};
+const QStringList kReports = {"D:\\archive.zip\\report-a.txt", "D:\\docs\\report.txt",
+                              "D:\\notes\\report-2023.txt", "D:\\notes\\reports"};
 
 }  // namespace
 
@@ -292,9 +291,8 @@ void SearchPanelTest::OneCharacterWaitsAndEnterSaysTooVague() {
   QSignalSpy finished(window.get(), &BrowserWindow::SearchFinished);
   QTest::keyClick(edit, Qt::Key_Return);
   QVERIFY(finished.count() > 0 || finished.wait(kWaitMs));
-  QCOMPARE(window->CaptionField(1),
-           QString::fromUtf8(kavo::search::kTooVagueCaption.data(),
-                             kavo::search::kTooVagueCaption.size()));
+  QCOMPARE(window->CaptionField(1), QString::fromUtf8(kavo::search::kTooVagueCaption.data(),
+                                                      kavo::search::kTooVagueCaption.size()));
   QCOMPARE(window->Items()->rowCount(), 0);
 }
 
@@ -367,8 +365,7 @@ void SearchPanelTest::SelectedFolderOnlySearchesTheCurrentFolder() {
                "Your search span will now be limited to 'D:\\notes' only."),
            prompter_.shown.back().text.c_str());
   QVERIFY(SearchAndWait(*window, "report"));
-  QCOMPARE(SortedKeys(*window),
-           QStringList({"D:\\notes\\report-2023.txt", "D:\\notes\\reports"}));
+  QCOMPARE(SortedKeys(*window), QStringList({"D:\\notes\\report-2023.txt", "D:\\notes\\reports"}));
   QVERIFY2(window->StatusPanel(2)->text().endsWith("in 'D:\\notes'"),
            qPrintable(window->StatusPanel(2)->text()));
   QVERIFY2(window->windowTitle().contains("Try searching again from My Computer") ||
@@ -392,9 +389,8 @@ void SearchPanelTest::ZipSearchOffHidesArchiveEntries() {
   QSignalSpy finished(window.get(), &BrowserWindow::SearchFinished);
   zip->trigger();  // the last search runs again
   QVERIFY(finished.wait(kWaitMs));
-  QCOMPARE(SortedKeys(*window),
-           QStringList({"D:\\docs\\report.txt", "D:\\notes\\report-2023.txt",
-                        "D:\\notes\\reports"}));
+  QCOMPARE(SortedKeys(*window), QStringList({"D:\\docs\\report.txt", "D:\\notes\\report-2023.txt",
+                                             "D:\\notes\\reports"}));
   QVERIFY(!Headers(*window).contains("Zipped In"));
   QVERIFY2(window->windowTitle().contains("3 items("), qPrintable(window->windowTitle()));
 }
@@ -452,10 +448,10 @@ void SearchPanelTest::NoImageAsksAndOffersAFullScan() {
   QCOMPARE(prompter_.shown.size(), std::size_t{2});
   QVERIFY(prompter_.shown[0].text.starts_with(
       "To beneficiate from instant search results an image of your local disks"));
-  QCOMPARE(prompter_.shown[1].text, std::string("Do you prefer a full scan for this item instead?"));
-  QCOMPARE(SortedKeys(*window),
-           QStringList({"D:\\docs\\report.txt", "D:\\notes\\report-2023.txt",
-                        "D:\\notes\\reports"}));
+  QCOMPARE(prompter_.shown[1].text,
+           std::string("Do you prefer a full scan for this item instead?"));
+  QCOMPARE(SortedKeys(*window), QStringList({"D:\\docs\\report.txt", "D:\\notes\\report-2023.txt",
+                                             "D:\\notes\\reports"}));
   // Typing never asks: the search just finds nothing to read.
   prompter_.shown.clear();
   QVERIFY(SearchAndWait(*window, "report", SearchTrigger::kEnter));

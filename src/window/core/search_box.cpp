@@ -46,8 +46,7 @@ std::optional<Completion> AutoComplete(std::string_view text, std::size_t caret,
   return Completion{index, *first, text.size()};
 }
 
-std::string TypedSearchText(std::string_view text, std::size_t caret,
-                            std::size_t selectionStart) {
+std::string TypedSearchText(std::string_view text, std::size_t caret, std::size_t selectionStart) {
   if (caret == 0 || selectionStart == std::string_view::npos) return std::string(text);
   return std::string(text.substr(0, std::min(selectionStart, text.size())));
 }

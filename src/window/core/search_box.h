@@ -26,9 +26,9 @@ std::vector<std::string> RememberedAfter(std::vector<std::string> remembered,
 
 // A completion: the entry to show, with the typed part kept and the rest selected.
 struct Completion {
-  int index = -1;          // the entry chosen
-  std::string text;        // its whole text
-  std::size_t typed = 0;   // bytes of `text` the person typed; the rest is selected
+  int index = -1;         // the entry chosen
+  std::string text;       // its whole text
+  std::size_t typed = 0;  // bytes of `text` the person typed; the rest is selected
 };
 
 // `AutoComplete`: with the caret at the end of a non-empty text, the first entry beginning
@@ -40,7 +40,6 @@ std::optional<Completion> AutoComplete(std::string_view text, std::size_t caret,
 
 // The text a typed search runs: the box text less its selected tail, the whole text when the
 // caret is at the start. `selectionStart` is npos when nothing is selected.
-std::string TypedSearchText(std::string_view text, std::size_t caret,
-                            std::size_t selectionStart);
+std::string TypedSearchText(std::string_view text, std::size_t caret, std::size_t selectionStart);
 
 }  // namespace kavo::window

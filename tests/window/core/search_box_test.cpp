@@ -37,10 +37,7 @@ TEST(SearchBoxTest, RememberingPutsTheTextFirstOnce) {
       {"known text moves to the front", {"a1", "b2", "c3"}, "b2", {"b2", "a1", "c3"}},
       {"letter case makes another text", {"abc"}, "ABC", {"ABC", "abc"}},
       {"empty text is not remembered", {"a1"}, "", {"a1"}},
-      {"filter group is never remembered",
-       {"a1"},
-       std::string(search::kFilterGroups[2]),
-       {"a1"}},
+      {"filter group is never remembered", {"a1"}, std::string(search::kFilterGroups[2]), {"a1"}},
   };
   for (const RememberCase& c : cases) {
     EXPECT_EQ(RememberedAfter(c.before, c.text), c.after) << c.label;
