@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +149,12 @@ QWidget* SearchController::MakeFrame() {
   connect(criteria_, &search::gui::CriteriaPanel::SearchRequested, this,
           &SearchController::OnEnter);
   MakeOptions();
+  // Esc in the item list while results arrive stops the search too; between searches the
+  // key stays the list's own.
+  abortKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), window_.ItemList(), nullptr, nullptr,
+                            Qt::WidgetWithChildrenShortcut);
+  abortKey_->setEnabled(false);
+  connect(abortKey_, &QShortcut::activated, this, &SearchController::AbortByUser);
   connect(criteria_, &search::gui::CriteriaPanel::AnyOnChanged, zipAction_,
           [this](bool anyOn) { zipAction_->setEnabled(!anyOn); });
   FillList();
@@ -235,6 +242,13 @@ void SearchController::Stop() {
   if (running_) job_->Stop(false);  // what was listed so far stays
 }
 
+void SearchController::AbortByUser() {
+  if (!running_) return;
+  Stop();
+  abortedByUser_ = true;
+  window_.Ask().Beep();
+}
+
 void SearchController::Abandon() {
   if (!running_) return;
   wanted_.clear();
@@ -253,6 +267,7 @@ void SearchController::RunNext() {
   }
   lastRun_ = wanted_;
   abandoned_ = false;
+  abortedByUser_ = false;
   // Before the first results: the place being left goes into the history.
   if (!IsSearchMode(window_.BrowseMode()) && !window_.movingInHistory_) {
     window_.history_.CutForward();
@@ -275,6 +290,7 @@ void SearchController::RunNext() {
   }
   if (trigger_ != SearchTrigger::kFullSearch) SetCaption(caption);
   SetButton(kEndSearchCaption);
+  abortKey_->setEnabled(true);
   const std::string user =
       window_.Values().User.empty() ? platform::UserName() : window_.Values().User;
   job_->Start(MakeRequest(), user);
@@ -384,6 +400,7 @@ void SearchController::OnFinished(const search::SearchOutcome& outcome) {
   }
   if (abandoned_) {
     abandoned_ = false;
+    abortKey_->setEnabled(false);
     progressTimer_->stop();
     running_ = false;
     SetButton(window_.ImageBuildRunning() ? kEndUpdateCaption : kSearchCaption);
@@ -409,7 +426,8 @@ void SearchController::ShowOutcome(const search::SearchOutcome& outcome) {
       window_.Ask().Show({outcome.error, "", MsgIcon::kWarning, MsgButtons::kOk});
       return;
     case search::SearchStatus::kStopped:
-      SetCaption(std::string(search::kSearchEndedCaption));
+      SetCaption(abortedByUser_ ? std::string(kAbortedCaption)
+                                : std::string(search::kSearchEndedCaption));
       break;
     case search::SearchStatus::kDone:
     case search::SearchStatus::kDamaged:
@@ -450,6 +468,7 @@ void SearchController::ShowFound(const search::SearchOutcome& outcome) {
 }
 
 void SearchController::EndLoop(const search::SearchOutcome& outcome) {
+  abortKey_->setEnabled(false);
   progressTimer_->stop();
   running_ = false;
   const bool stopped = outcome.status == search::SearchStatus::kStopped ||

@@ -23,6 +23,7 @@
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
+class QShortcut;
 
 namespace kavo::search::gui {
 class CriteriaPanel;
@@ -38,6 +39,7 @@ inline constexpr char kEndSearchCaption[] = "End Search";
 inline constexpr char kFullSearchCaption[] = "Full Search";
 inline constexpr char kEndUpdateCaption[] = "End Update";
 // The item of a search that found nothing, and its texts.
+inline constexpr char kAbortedCaption[] = "Search Aborted By User";
 inline constexpr char kNothingFoundKey[] = "none>";
 inline constexpr char kNothingFoundText[] = "Oops...no such items found";
 inline constexpr char kNothingFoundThumbnail[] = "Item Not Found...";
@@ -71,6 +73,8 @@ class SearchController : public QObject {
   bool Running() const { return running_; }
   // Another place is listed: the running search stops and shows nothing more.
   void Abandon();
+  // Esc in the item list: the search stops with a beep and says so.
+  void AbortByUser();
 
   // Keys of the box's line edit: before it edits (true: the key is used up) and after.
   bool KeyBefore(QLineEdit& edit, QKeyEvent& key);
@@ -111,6 +115,7 @@ class SearchController : public QObject {
   QAction* zipAction_ = nullptr;
   QAction* folderOnlyAction_ = nullptr;
   QAction* diskImageAction_ = nullptr;
+  QShortcut* abortKey_ = nullptr;
   search::gui::CriteriaPanel* criteria_ = nullptr;
   SearchJob* job_ = nullptr;
   QTimer* progressTimer_ = nullptr;
@@ -124,8 +129,9 @@ class SearchController : public QObject {
   bool fromEnter_ = false;   // Enter or a click: a short text still runs (and says so)
   std::optional<std::string> placeOverride_;
   bool running_ = false;
-  bool abandoned_ = false;  // the list belongs to a place listed since
-  std::string runPlace_;    // the place the running search covers
+  bool abandoned_ = false;      // the list belongs to a place listed since
+  bool abortedByUser_ = false;  // Esc in the item list
+  std::string runPlace_;        // the place the running search covers
   std::uint64_t listed_ = 0;
 };
 

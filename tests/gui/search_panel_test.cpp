@@ -268,6 +268,20 @@ void SearchPanelTest::EscOrAnotherPlaceStopsTheSearch() {
   // A stopped search is no stored search.
   QVERIFY(window->BrowseMode() == "S");
 
+  // Esc in the item list while results arrive stops as well, with a beep.
+  QSignalSpy aborted(window.get(), &BrowserWindow::SearchFinished);
+  window->StartSearch("item", SearchTrigger::kEnter);
+  QVERIFY(window->Searching());
+  window->DetailsList()->setFocus();
+  QTest::keyClick(window->DetailsList(), Qt::Key_Escape);
+  QVERIFY(aborted.wait(kWaitMs));
+  QCOMPARE(window->CaptionField(1), QStringLiteral("Search Aborted By User"));
+  QCOMPARE(prompter_.beeps, 1);
+  QVERIFY(window->Items()->rowCount() < kBulkFiles);
+  // Between searches Esc in the list is the list's own: no beep.
+  QTest::keyClick(window->DetailsList(), Qt::Key_Escape);
+  QCOMPARE(prompter_.beeps, 1);
+
   // A place opened while a search runs owns the list: no result lands among its items.
   QSignalSpy ended(window.get(), &BrowserWindow::SearchFinished);
   window->StartSearch("item", SearchTrigger::kEnter);
