@@ -127,6 +127,7 @@ QWidget* SearchController::MakeFrame() {
   button_ = new QPushButton(tr(kSearchCaption), frame);
   button_->setObjectName("searchButton");
   button_->setContextMenuPolicy(Qt::CustomContextMenu);
+  button_->installEventFilter(this);
   connect(button_, &QPushButton::clicked, this, [this] { OnButton(false); });
   connect(button_, &QPushButton::customContextMenuRequested, this, [this] { OnButton(true); });
   auto* options = new QToolButton(frame);
@@ -491,7 +492,11 @@ void SearchController::EndLoop(const search::SearchOutcome& outcome) {
       edit->setCursorPosition(std::min(typed, static_cast<int>(edit->text().size())));
     }
   }
-  if (IsClick(trigger_)) button_->setFocus();
+  if (IsClick(trigger_)) {
+    button_->setFocus();
+  } else {
+    ResetButton();  // keys hand the button its loss of focus: "Full Search" is for clicks
+  }
   if (outcome.status == search::SearchStatus::kNoImages && AskAboutMissingImages()) return;
   emit window_.SearchFinished();
 }
@@ -676,5 +681,15 @@ void SearchController::SetCaption(const std::string& caption) {
 }
 
 void SearchController::SetButton(const char* caption) { button_->setText(tr(caption)); }
+
+// The button's loss of focus: between searches and image builds it offers a plain search.
+void SearchController::ResetButton() {
+  if (!running_ && !window_.ImageBuildRunning()) SetButton(kSearchCaption);
+}
+
+bool SearchController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == button_ && event->type() == QEvent::FocusOut) ResetButton();
+  return QObject::eventFilter(watched, event);
+}
 
 }  // namespace kavo::window

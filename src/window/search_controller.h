@@ -80,6 +80,9 @@ class SearchController : public QObject {
   bool KeyBefore(QLineEdit& edit, QKeyEvent& key);
   void KeyAfter(QLineEdit& edit, QKeyEvent& key);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Begin(const std::string& text, SearchTrigger trigger, std::optional<std::string> place);
   void MakeOptions();
@@ -101,6 +104,7 @@ class SearchController : public QObject {
   void PollProgress();
   void SetCaption(const std::string& caption);
   void SetButton(const char* caption);
+  void ResetButton();
   bool FilterActive() const;
   std::string SearchedPlace() const;
   ListItem ItemOf(const search::ResultRow& row);

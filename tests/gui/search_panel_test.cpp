@@ -326,6 +326,10 @@ void SearchPanelTest::NothingFoundOffersFullSearch() {
   Button(*window)->click();
   QVERIFY(finished.wait(kWaitMs));
   QCOMPARE(SortedKeys(*window), QStringList{"D:\\docs\\zzqq.txt"});
+  // Found nothing by Enter: the keys leave the button offering a plain search.
+  QVERIFY(SearchAndWait(*window, "qqzz", SearchTrigger::kEnter));
+  QCOMPARE(window->Items()->Item(0).key, QStringLiteral("none>"));
+  QCOMPARE(Button(*window)->text(), QStringLiteral("&Search"));
 }
 
 void SearchPanelTest::SuccessfulSearchesAreRememberedOnceNewestFirst() {
