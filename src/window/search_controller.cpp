@@ -93,6 +93,35 @@ std::string_view BareFolder(std::string_view folder) {
   return folder;
 }
 
+// A result's folder in the Path and Folder columns: with the Folder column the path stops at
+// the folder's parent (D:\notes -> "D:\ ...") and the Folder column names the folder itself.
+struct ShownFolder {
+  QString path;
+  QString folder;
+};
+
+ShownFolder ShowFolder(std::string_view resultFolder, bool folderColumn) {
+  const std::string_view folder = BareFolder(resultFolder);
+  const std::size_t cut = folder.rfind('\\');
+  if (!folderColumn || cut == std::string_view::npos || folder.size() <= 3) {
+    return {Q(std::string(folder)), QString()};
+  }
+  return {Q(std::string(folder.substr(0, cut + 1)) + " ..."),
+          Q(std::string(folder.substr(cut + 1)))};
+}
+
+// The listing row behind a result item, so the rest of the window treats it as any item.
+search::PlaceRow PlaceRowOf(const search::ResultRow& row) {
+  search::PlaceRow place;
+  place.name = row.name;
+  place.key = row.path;
+  place.kind = PlaceKindOf(row.kind);
+  place.size = row.size;
+  place.dateTime = row.dateTime;
+  if (place.kind == search::RowKind::kFolder) place.type = "File Folder";
+  return place;
+}
+
 }  // namespace
 
 SearchController::SearchController(BrowserWindow& window)
@@ -330,47 +359,34 @@ bool SearchController::FilterActive() const {
 // --- Results -------------------------------------------------------------------------------
 
 ListItem SearchController::ItemOf(const search::ResultRow& row) {
-  search::PlaceRow place;
-  place.name = row.name;
-  place.key = row.path;
-  place.kind = PlaceKindOf(row.kind);
-  place.size = row.size;
-  place.dateTime = row.dateTime;
-  if (place.kind == search::RowKind::kFolder) place.type = "File Folder";
   const QString name = Q(row.name);
+  const bool folder = row.kind == search::ResultKind::kFolder;
   ListItem item;
   item.key = Q(row.path);
-  const bool folder = row.kind == search::ResultKind::kFolder;
   item.text = folder ? name : NameWithoutExtension(name);
   item.iconKey = folder ? QString::fromLatin1(kFolderIconKey) : ExtensionKey(name);
   item.tag = Q(row.path + ">16");
-  const std::string_view folderText = BareFolder(row.folder);
-  const std::size_t cut = folderText.rfind('\\');
-  for (std::size_t i = 1; i < window_.Items()->Columns().size(); ++i) {
-    const std::string& title = window_.Items()->Columns()[i].title;
+  item.row = PlaceRowOf(row);
+  const ShownFolder shown = ShowFolder(row.folder, window_.settings_.pathColumn);
+  const std::vector<Column>& columns = window_.Items()->Columns();
+  for (std::size_t i = 1; i < columns.size(); ++i) {
+    const std::string& title = columns[i].title;
     if (title == "Path") {
-      // With the Folder column the path stops at the folder's parent.
-      const bool split =
-          window_.settings_.pathColumn && cut != std::string_view::npos && folderText.size() > 3;
-      item.subItems << (split ? Q(std::string(folderText.substr(0, cut + 1)) + " ...")
-                              : Q(std::string(folderText)));
+      item.subItems << shown.path;
     } else if (title == kFolderColumnTitle) {
-      item.subItems << (folderText.size() > 3 && cut != std::string_view::npos
-                            ? Q(std::string(folderText.substr(cut + 1)))
-                            : QString());
+      item.subItems << shown.folder;
     } else if (title == kZippedInColumnTitle) {
       item.subItems << Q(row.zippedIn);
     } else if (title == " Size") {
       item.subItems << (row.size && !folder ? ResultSizeText(*row.size) : QString());
     } else if (title == "Type") {
-      item.subItems << icons_.TypeOf(place);
+      item.subItems << icons_.TypeOf(item.row);
     } else if (title == "Date Modified") {
       item.subItems << Q(row.dateTime);
     } else {
       item.subItems << QString();
     }
   }
-  item.row = std::move(place);
   return item;
 }
 
