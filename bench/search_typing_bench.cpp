@@ -1,15 +1,14 @@
-// How instant search feels in the browser window on a large image: typing a name key by key,
-// and a search whose results run to a hundred thousand rows. Not a unit test: it prints a
-// table of times for a person to read.
+// How quickly search as you type answers in the window on a large disk image, and whether
+// the window stays responsive while many results arrive. Not a unit test: it prints a table
+// of times for a person to read.
 //
-//   search_typing_bench --tree DIR [--word TEXT] [--many TEXT] [--key-ms N] [--runs N]
+//   search_typing_bench --tree DIR [--home DIR] [--word TEXT] [--many TEXT] [--key-ms N]
+//                       [--runs N]
 //
-// DIR becomes drive K: (make one with make_tree.py); its image is built once into a throwaway
-// program folder. Typing sends the word's keys to the search box one at a time, --key-ms apart
-// (default 150, a brisk typist), and notes for each key how long until the rows of that text
-// begin to show. --many searches a text with many results (default ".jpg") and notes the
-// largest gap between 5 ms ticks of a timer while the rows arrive (how long the window could
-// not answer).
+// DIR is imaged as drive K: (once: the image is kept in --home, default a folder under /tmp
+// named after nothing but the bench). --word is typed into the search box a key at a time,
+// --key-ms apart (default "report", 150 ms); --many is searched with Enter and should find
+// very many items (default ".jpg").
 
 #include <stdlib.h>
 
@@ -28,27 +27,26 @@
 #include <thread>
 #include <vector>
 
-#include "platform/drive_table.h"
-#include "platform/program_folder.h"
 #include "platform/progress.h"
 #include "search/image_builder.h"
 #include "search/search_driver.h"
+#include "search/search_places.h"
 #include "storage/ezio.h"
 #include "storage/prompter.h"
 #include "storage/utility_command.h"
-#include "system/startup_values.h"
 #include "window/browser_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTickMs = 5;
-constexpr int kGiveUpMs = 120 * 1000;
+constexpr int kTickMs = 5;  // the responsiveness probe's period
+constexpr int kGiveUpMs = 10 * 60 * 1000;
 
 struct Args {
   std::string tree;
-  std::string word = "invoice";
+  std::string home = "/tmp/kavo-search-bench-home";
+  std::string word = "report";
   std::string many = ".jpg";
   int keyMs = 150;
   int runs = 3;
@@ -58,71 +56,177 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
   Args args;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (word == "--tree" && hasValue) {
-      args.tree = argv[++i];
-    } else if (word == "--word" && hasValue) {
-      args.word = argv[++i];
-    } else if (word == "--many" && hasValue) {
-      args.many = argv[++i];
-    } else if (word == "--key-ms" && hasValue) {
-      args.keyMs = std::max(1, std::atoi(argv[++i]));
-    } else if (word == "--runs" && hasValue) {
-      args.runs = std::max(1, std::atoi(argv[++i]));
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string value = argv[++i];
+    if (word == "--tree") {
+      args.tree = value;
+    } else if (word == "--home") {
+      args.home = value;
+    } else if (word == "--word") {
+      args.word = value;
+    } else if (word == "--many") {
+      args.many = value;
+    } else if (word == "--key-ms") {
+      args.keyMs = std::stoi(value);
+    } else if (word == "--runs") {
+      args.runs = std::stoi(value);
     } else {
       return std::nullopt;
     }
   }
-  if (args.tree.empty() || args.word.size() < 2) return std::nullopt;
+  if (args.tree.empty()) return std::nullopt;
   return args;
 }
 
 double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
 
-void PrintRow(const std::string& name, std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::printf("%-40s %9.1f %9.1f %9.1f\n", name.c_str(), values.front(),
-              values[values.size() / 2], values.back());
-}
-
-void Wait(int ms) {
+void RunFor(int milliseconds) {
   QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
-std::string MakeTempFolder(const char* name) {
-  std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+bool WaitForSearch(kavo::window::BrowserWindow& window) {
+  if (!window.Searching()) return true;
+  QEventLoop loop;
+  bool ended = false;
+  QObject::connect(&window, &kavo::window::BrowserWindow::SearchFinished, &loop, [&] {
+    ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(kGiveUpMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return ended;
 }
 
-// The image of K:, built once with the core as the window would.
-bool BuildTreeImage(kavo::EzIO& settings) {
-  kavo::SilentPrompter quiet;
-  kavo::UtilityContext context{quiet};
-  kavo::Progress progress;
+// The longest the GUI thread left a 5 ms timer waiting.
+class Probe {
+ public:
+  Probe() {
+    timer_.setInterval(kTickMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      largest_ = std::max(largest_, clock_.restart());
+    });
+  }
+  void Start() {
+    largest_ = 0;
+    clock_.start();
+    timer_.start();
+  }
+  double Stop() {
+    timer_.stop();
+    return static_cast<double>(largest_);
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 largest_ = 0;
+};
+
+void TypeKey(QLineEdit& edit, char c) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (std::tolower(c) - 'a'), Qt::NoModifier,
+                  QString(QChar(c)));
+  QApplication::sendEvent(&edit, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (std::tolower(c) - 'a'), Qt::NoModifier,
+                    QString(QChar(c)));
+  QApplication::sendEvent(&edit, &release);
+}
+
+struct KeySample {
+  double started = -1;    // key -> the search of the new text began (the stale one had ended)
+  double firstRows = -1;  // key -> its first rows in the list
+};
+
+struct TypingRun {
+  std::vector<KeySample> keys;  // from the second key on
+  double finished = 0;          // last key -> SearchFinished
+  double largestGap = 0;
+};
+
+TypingRun TypeWord(kavo::window::BrowserWindow& window, const Args& args) {
+  TypingRun run;
+  QLineEdit& edit = *window.SearchBox()->lineEdit();
+  edit.clear();
+  window.Items()->Clear();
   QElapsedTimer clock;
-  clock.start();
-  const auto result = kavo::search::BuildImage(settings, context, "K:\\", {}, progress);
-  std::printf("image of K: built in %.1f s: %llu files, %llu folders\n", Ms(clock) / 1000,
-              static_cast<unsigned long long>(result.counters.filesListed),
-              static_cast<unsigned long long>(result.counters.folders));
-  return result.outcome == kavo::search::ImageBuildOutcome::kDone;
+  KeySample* current = nullptr;
+  std::string text;
+  const auto onTitle = QObject::connect(&window, &QWidget::windowTitleChanged, [&] {
+    if (current == nullptr || current->started >= 0) return;
+    if (window.windowTitle().endsWith(QString::fromStdString("searching for " + text))) {
+      current->started = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+  });
+  const auto onRows = QObject::connect(window.Items(), &QAbstractItemModel::rowsInserted, [&] {
+    if (current == nullptr || current->started < 0 || current->firstRows >= 0) return;
+    current->firstRows = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  });
+  Probe probe;
+  probe.Start();
+  run.keys.resize(args.word.size());
+  for (std::size_t i = 0; i < args.word.size(); ++i) {
+    text = args.word.substr(0, i + 1);
+    current = &run.keys[i];
+    clock.start();
+    TypeKey(edit, args.word[i]);
+    RunFor(args.keyMs);
+  }
+  QElapsedTimer tail;
+  tail.start();
+  WaitForSearch(window);
+  run.finished = static_cast<double>(tail.nsecsElapsed()) / 1e6;
+  run.largestGap = probe.Stop();
+  QObject::disconnect(onTitle);
+  QObject::disconnect(onRows);
+  run.keys.erase(run.keys.begin());  // one character searches nothing
+  return run;
 }
 
-// The rows a search of My Computer finds, straight from the core: the figure the window's
-// list must end with.
-std::uint64_t CoreCount(kavo::EzIO& settings, const std::string& text) {
-  kavo::SilentPrompter quiet;
-  kavo::EzIO sio(quiet, "bench");
-  struct CountSink : kavo::search::SearchResultSink {
-    void Deliver(std::vector<kavo::search::ResultRow>) override {}
-  } sink;
-  kavo::Progress progress;
-  kavo::search::SearchRequest request;
-  request.text = text;
-  request.remember = false;
-  return kavo::search::RunSearch(request, settings, sio, sink, progress).resultCount;
+struct ManyRun {
+  double firstRows = -1;
+  double finished = 0;
+  double largestGap = 0;
+  double longestInsert = 0;
+  int rows = 0;
+};
+
+ManyRun SearchMany(kavo::window::BrowserWindow& window, const Args& args) {
+  ManyRun run;
+  window.Items()->Clear();
+  QElapsedTimer clock;
+  QElapsedTimer insert;
+  const auto before =
+      QObject::connect(window.Items(), &QAbstractItemModel::rowsAboutToBeInserted,
+                       [&] { insert.start(); });
+  const auto after = QObject::connect(window.Items(), &QAbstractItemModel::rowsInserted, [&] {
+    const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (run.firstRows < 0) run.firstRows = now;
+    run.longestInsert =
+        std::max(run.longestInsert, static_cast<double>(insert.nsecsElapsed()) / 1e6);
+  });
+  Probe probe;
+  probe.Start();
+  clock.start();
+  window.StartSearch(args.many, kavo::window::SearchTrigger::kEnter);
+  WaitForSearch(window);
+  run.finished = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  run.largestGap = probe.Stop();
+  run.rows = window.Items()->rowCount();
+  QObject::disconnect(before);
+  QObject::disconnect(after);
+  return run;
+}
+
+void PrintRow(const char* name, std::vector<double> values) {
+  std::erase_if(values, [](double v) { return v < 0; });
+  if (values.empty()) {
+    std::printf("%-40s %9s %9s %9s\n", name, "-", "-", "-");
+    return;
+  }
+  std::sort(values.begin(), values.end());
+  std::printf("%-40s %9.1f %9.1f %9.1f\n", name, values.front(), values[values.size() / 2],
+              values.back());
 }
 
 // The core alone, on this thread: how long until its first batch of rows, and the whole search.
@@ -191,137 +295,27 @@ void PrintCore(kavo::EzIO& settings, const Args& args) {
       first.push_back(timing.firstBatch);
       whole.push_back(timing.whole);
     }
-    PrintRow("first batch of \"" + text + "\"", first);
-    PrintRow("whole search of \"" + text + "\"", whole);
+    PrintRow(("first batch of \"" + text + "\"").c_str(), first);
+    PrintRow(("whole search of \"" + text + "\"").c_str(), whole);
   }
   std::vector<double> stops;
   for (int i = 0; i < args.runs; ++i) stops.push_back(StopLatencyOnce(settings, args.many, 20));
   PrintRow("stop asked -> search returned", stops);
 }
 
-void Key(QWidget* box, QChar c) {
-  const QString text(c);
-  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(box, &press);
-  QCoreApplication::sendEvent(box, &release);
-}
-
-struct KeySample {
-  std::string text;
-  double firstRows = -1;  // ms from the key to the first rows of this text
-};
-
-struct TypingRun {
-  std::vector<KeySample> keys;
-  double lastDone = -1;  // ms from the last key to the end of its search
-  int rows = 0;
-};
-
-// Types the word into the search box, a key every keyMs. The list is cleared when a newer text
-// starts, so the first rows inserted after a key belong to that key's text.
-TypingRun TypeOnce(kavo::window::BrowserWindow& window, const Args& args) {
-  TypingRun run;
-  QWidget* box = window.SearchBox()->lineEdit();
-  window.SearchBox()->setEditText({});
-  box->setFocus();
+bool EnsureImage(const Args& args) {
+  if (fs::exists(fs::path(args.home) / "Archives" / "HD" / "K.nvi")) return true;
+  std::printf("imaging %s as K: (kept in %s)...\n", args.tree.c_str(), args.home.c_str());
+  kavo::SilentPrompter prompter;
+  kavo::EzIO zio(prompter, "bench");
+  kavo::UtilityContext context(prompter);
+  kavo::Progress progress;
   QElapsedTimer clock;
-  double keyAt = 0;
-  QMetaObject::Connection inserted = QObject::connect(
-      window.Items(), &QAbstractItemModel::rowsInserted, &window, [&](const QModelIndex&) {
-        if (!run.keys.empty() && run.keys.back().firstRows < 0) {
-          run.keys.back().firstRows = Ms(clock) - keyAt;
-        }
-      });
   clock.start();
-  for (std::size_t i = 0; i < args.word.size(); ++i) {
-    keyAt = Ms(clock);
-    // One character is no search: its key is typed but not timed.
-    if (i >= 1) run.keys.push_back({args.word.substr(0, i + 1)});
-    Key(box, QChar(args.word[i]));
-    Wait(args.keyMs);
-  }
-  QEventLoop loop;
-  QObject::connect(&window, &kavo::window::BrowserWindow::SearchFinished, &loop,
-                   &QEventLoop::quit);
-  QTimer::singleShot(kGiveUpMs, &loop, &QEventLoop::quit);
-  if (window.Searching()) loop.exec();
-  run.lastDone = Ms(clock) - keyAt;
-  QObject::disconnect(inserted);
-  run.rows = window.Items()->rowCount();
-  return run;
-}
-
-struct ManySample {
-  double firstRows = -1;
-  double done = -1;
-  double largestGap = 0;
-  int rows = 0;
-};
-
-ManySample ManyOnce(kavo::window::BrowserWindow& window, const std::string& text) {
-  ManySample sample;
-  QElapsedTimer clock;
-  QMetaObject::Connection inserted = QObject::connect(
-      window.Items(), &QAbstractItemModel::rowsInserted, &window, [&](const QModelIndex&) {
-        if (sample.firstRows < 0) sample.firstRows = Ms(clock);
-      });
-  QEventLoop loop;
-  double lastTick = 0;
-  QMetaObject::Connection finished =
-      QObject::connect(&window, &kavo::window::BrowserWindow::SearchFinished, &loop, [&] {
-        sample.done = Ms(clock);
-        sample.largestGap = std::max(sample.largestGap, sample.done - lastTick);
-        loop.quit();
-      });
-  QTimer probe;
-  probe.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const double now = Ms(clock);
-    sample.largestGap = std::max(sample.largestGap, now - lastTick);
-    lastTick = now;
-  });
-  QTimer::singleShot(kGiveUpMs, &loop, &QEventLoop::quit);
-  clock.start();
-  probe.start(kTickMs);
-  window.StartSearch(text, kavo::window::SearchTrigger::kClick);
-  loop.exec();
-  probe.stop();
-  QObject::disconnect(inserted);
-  QObject::disconnect(finished);
-  sample.rows = window.Items()->rowCount();
-  return sample;
-}
-
-void PrintTyping(const std::vector<TypingRun>& runs, std::uint64_t expected) {
-  std::printf("\ntyping, a key every so often (%zu runs)\n%-40s %9s %9s %9s\n", runs.size(),
-              "ms", "min", "median", "max");
-  for (std::size_t k = 0; k < runs.front().keys.size(); ++k) {
-    std::vector<double> values;
-    for (const TypingRun& run : runs) values.push_back(run.keys[k].firstRows);
-    PrintRow("key -> first rows of \"" + runs.front().keys[k].text + "\"", values);
-  }
-  std::vector<double> done;
-  for (const TypingRun& run : runs) done.push_back(run.lastDone);
-  PrintRow("last key -> search ended", done);
-  std::printf("rows at the end: %d (the core alone finds %llu)\n", runs.back().rows,
-              static_cast<unsigned long long>(expected));
-}
-
-void PrintMany(const std::string& text, const std::vector<ManySample>& samples,
-               std::uint64_t expected) {
-  std::printf("\nsearch \"%s\" (%zu runs, %d rows; the core alone finds %llu)\n%-40s %9s %9s %9s\n",
-              text.c_str(), samples.size(), samples.back().rows,
-              static_cast<unsigned long long>(expected), "ms", "min", "median", "max");
-  std::vector<double> first, done, gap;
-  for (const ManySample& s : samples) {
-    first.push_back(s.firstRows);
-    done.push_back(s.done);
-    gap.push_back(s.largestGap);
-  }
-  PrintRow("first rows in the list", first);
-  PrintRow("search ended, all rows listed", done);
-  PrintRow("largest gap between 5 ms ticks", gap);
+  const kavo::search::ImageBuildResult built =
+      kavo::search::BuildImage(zio, context, "K:\\", {}, progress);
+  std::printf("image built in %.1f s\n", static_cast<double>(clock.elapsed()) / 1000.0);
+  return built.outcome == kavo::search::ImageBuildOutcome::kDone;
 }
 
 }  // namespace
@@ -330,54 +324,79 @@ int main(int argc, char** argv) {
   const std::optional<Args> args = ParseArgs(argc, argv);
   if (!args) {
     std::fprintf(stderr,
-                 "usage: %s --tree DIR [--word TEXT] [--many TEXT] [--key-ms N] [--runs N]\n",
-                 argv[0]);
+                 "usage: search_typing_bench --tree DIR [--home DIR] [--word TEXT] "
+                 "[--many TEXT] [--key-ms N] [--runs N]\n");
     return 2;
   }
-  const std::string home = MakeTempFolder("kavo-search-bench");
-  setenv("KAVO_HOME", home.c_str(), 1);
-  setenv("KAVO_DRIVES", ("K:=" + args->tree).c_str(), 1);
+  fs::create_directories(args->home);
+  setenv("KAVO_HOME", args->home.c_str(), 1);
+  setenv("KAVO_DRIVES", ("K:=" + args->tree + ":HD").c_str(), 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kavo::platform::ReloadDrives();
-  kavo::startup::EnsureProgramFolders(kavo::platform::ProgramFolder());
   QApplication app(argc, argv);
-
-  kavo::SilentPrompter quiet;
-  kavo::EzIO settings(quiet, "bench");
-  settings.SetStreamAs({}, kavo::kStreamCreate);
-  if (!BuildTreeImage(settings)) {
-    std::fprintf(stderr, "the image of %s could not be built\n", args->tree.c_str());
+  if (!EnsureImage(*args)) {
+    std::fprintf(stderr, "search_typing_bench: the image of %s could not be made\n",
+                 args->tree.c_str());
     return 1;
   }
-  const std::uint64_t wordCount = CoreCount(settings, args->word);
-  const std::uint64_t manyCount = CoreCount(settings, args->many);
-
-  PrintCore(settings, *args);
+  kavo::SilentPrompter prompter;
+  kavo::EzIO store(prompter, "bench");
+  store.SetStreamAs({}, kavo::kStreamCreate);
+  // Only the image of K: is read: the host's root (C:) has none and stays out.
+  kavo::search::StoreSearchPlaces(store, {{"C:\\", true}, {"K:\\", false}});
+  store.SaveRecords();
+  PrintCore(store, *args);
 
   kavo::window::WindowStart start;
-  start.store = &settings;
-  start.prompter = &quiet;
+  start.prompter = &prompter;
+  start.values.User = "bench";
   kavo::window::BrowserWindow window(std::move(start));
-  window.resize(1280, 800);
   window.show();
   window.OpenSearchFrame();
-  Wait(200);
-  if (window.SearchBox() == nullptr) {
-    std::fprintf(stderr, "this window has no search box\n");
-    return 1;
-  }
+  RunFor(300);
 
   std::vector<TypingRun> typing;
-  TypeOnce(window, *args);  // warms the cache and the type descriptions
-  for (int i = 0; i < args->runs; ++i) typing.push_back(TypeOnce(window, *args));
-  PrintTyping(typing, wordCount);
+  std::vector<ManyRun> many;
+  for (int i = 0; i < args->runs; ++i) {
+    typing.push_back(TypeWord(window, *args));
+    many.push_back(SearchMany(window, *args));
+  }
+  std::printf("\ntyping \"%s\", a key every %d ms (%d runs)\n%-40s %9s %9s %9s\n",
+              args->word.c_str(), args->keyMs, args->runs, "ms", "min", "median", "max");
+  for (std::size_t k = 0; k < typing.front().keys.size(); ++k) {
+    std::vector<double> started;
+    std::vector<double> rows;
+    for (const TypingRun& run : typing) {
+      started.push_back(run.keys[k].started);
+      rows.push_back(run.keys[k].firstRows);
+    }
+    const std::string text = args->word.substr(0, k + 2);
+    PrintRow(("key -> search of \"" + text + "\" begins").c_str(), started);
+    PrintRow(("key -> first rows of \"" + text + "\"").c_str(), rows);
+  }
+  std::vector<double> finished;
+  std::vector<double> gaps;
+  for (const TypingRun& run : typing) {
+    finished.push_back(run.finished);
+    gaps.push_back(run.largestGap);
+  }
+  PrintRow("last key wait -> search finished", finished);
+  PrintRow("largest gap between 5 ms ticks", gaps);
 
-  std::vector<ManySample> many;
-  ManyOnce(window, args->many);
-  for (int i = 0; i < args->runs; ++i) many.push_back(ManyOnce(window, args->many));
-  PrintMany(args->many, many, manyCount);
-
-  std::error_code ec;
-  fs::remove_all(home, ec);
+  std::printf("\nsearching \"%s\" with Enter (%d rows)\n%-40s %9s %9s %9s\n", args->many.c_str(),
+              many.front().rows, "ms", "min", "median", "max");
+  std::vector<double> first;
+  std::vector<double> done;
+  std::vector<double> manyGaps;
+  std::vector<double> inserts;
+  for (const ManyRun& run : many) {
+    first.push_back(run.firstRows);
+    done.push_back(run.finished);
+    manyGaps.push_back(run.largestGap);
+    inserts.push_back(run.longestInsert);
+  }
+  PrintRow("Enter -> first rows", first);
+  PrintRow("Enter -> search finished", done);
+  PrintRow("largest gap between 5 ms ticks", manyGaps);
+  PrintRow("longest insert of one batch", inserts);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -55,21 +56,96 @@ void Settle(int milliseconds) {
 }
 
 constexpr int kSettleMs = 700;
+constexpr int kSearchWaitMs = 600000;
 
-int TakeScreenshot(const QString& path, const QStringList& places, int view) {
+// Runs the event loop until the window's search has ended.
+void WaitForSearch(kavo::window::BrowserWindow& window) {
+  if (!window.Searching()) return;
+  QEventLoop loop;
+  QObject::connect(&window, &kavo::window::BrowserWindow::SearchFinished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kSearchWaitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Nobody answers a screenshot run: what would be asked goes to standard error, and the
+// answer is the one that changes nothing (No, Cancel).
+class ScreenshotPrompter final : public kavo::Prompter {
+ public:
+  kavo::MsgAnswer Show(const kavo::Message& message) override {
+    std::fprintf(stderr, "kavolane: %s\n", message.text.c_str());
+    switch (message.buttons) {
+      case kavo::MsgButtons::kYesNo:
+      case kavo::MsgButtons::kYesNoCancel:
+        return kavo::MsgAnswer::kNo;
+      case kavo::MsgButtons::kOkCancel:
+      case kavo::MsgButtons::kRetryCancel:
+        return kavo::MsgAnswer::kCancel;
+      case kavo::MsgButtons::kAbortRetryIgnore:
+        return kavo::MsgAnswer::kAbort;
+      case kavo::MsgButtons::kOk:
+        break;
+    }
+    return kavo::MsgAnswer::kOk;
+  }
+  std::optional<std::string> Input(const kavo::InputRequest&) override { return std::nullopt; }
+  void Beep() override {}
+  void Status(std::string_view) override {}
+};
+
+// The item whose text or last path component is `name`.
+void SelectByName(kavo::window::BrowserWindow& window, const QString& name) {
+  for (int row = 0; row < window.Items()->rowCount(); ++row) {
+    const kavo::window::ListItem& item = window.Items()->Item(row);
+    const QString last = item.key.section(QLatin1Char('\\'), -1);
+    if (item.text == name || last == name) {
+      window.ItemList()->SelectKey(item.key, true);
+      return;
+    }
+  }
+  std::fprintf(stderr, "kavolane: no item named %s\n", qPrintable(name));
+}
+
+struct ScreenshotRequest {
+  QString path;
+  QStringList places;
+  int view = -1;
+  QString search;
+  QString select;
+};
+
+void PrintOutcome(kavo::window::BrowserWindow& window) {
+  std::printf("caption\t%s\n", qPrintable(window.windowTitle()));
+  for (int i = 0; i < kavo::window::kStatusPanelCount; ++i) {
+    std::printf("status%d\t%s\n", i + 1, qPrintable(window.StatusPanel(i)->text()));
+  }
+  std::printf("items\t%d\n", window.Items()->rowCount());
+  std::fflush(stdout);
+}
+
+int TakeScreenshot(const ScreenshotRequest& request) {
+  ScreenshotPrompter prompter;
   kavo::window::WindowStart start;  // no settings store: fixed size, stored options ignored
   start.values = kavo::startup::ReadStartValues("");
+  start.prompter = &prompter;
   kavo::window::BrowserWindow window(std::move(start));
-  if (view >= 0) window.SetView(view);
-  if (!places.isEmpty()) {
-    window.OpenFolder(places.join(QLatin1Char(' ')).toStdString());
-    WaitForListing(window);
+  if (request.view >= 0) window.SetView(request.view);
+  const std::string place = request.places.isEmpty()
+                                ? window.Values().MyComputerName
+                                : request.places.join(QLatin1Char(' ')).toStdString();
+  window.OpenFolder(place);
+  WaitForListing(window);
+  if (!request.search.isEmpty()) {
+    window.OpenSearchFrame();  // the text is typed into the search box there
+    window.StartSearch(request.search.toStdString(), kavo::window::SearchTrigger::kClick);
+    WaitForSearch(window);
   }
+  if (!request.select.isEmpty()) SelectByName(window, request.select);
   Settle(kSettleMs);
-  if (!kavo::window::SaveScreenshot(window, path)) {
-    std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(path));
+  if (!kavo::window::SaveScreenshot(window, request.path)) {
+    std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(request.path));
     return 1;
   }
+  PrintOutcome(window);
   return 0;
 }
 
@@ -161,6 +237,15 @@ int main(int argc, char** argv) {
       QStringLiteral("With --screenshot: the view, 0 Thumbnails, 1 Icons, 2 List, 3 Details."),
       QStringLiteral("N"));
   parser.addOption(view);
+  const QCommandLineOption search(
+      QStringLiteral("search"),
+      QStringLiteral("With --screenshot: search TEXT as the Search button does, and wait."),
+      QStringLiteral("TEXT"));
+  parser.addOption(search);
+  const QCommandLineOption select(QStringLiteral("select"),
+                                  QStringLiteral("With --screenshot: select the item NAME."),
+                                  QStringLiteral("NAME"));
+  parser.addOption(select);
   parser.addPositionalArgument(
       QStringLiteral("PLACE"),
       QStringLiteral("Place to open: a folder, a drive, \"My Computer\" or \"Archives\"."),
@@ -168,8 +253,13 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   if (parser.isSet(screenshot)) {
-    const int chosen = parser.isSet(view) ? parser.value(view).toInt() : -1;
-    return TakeScreenshot(parser.value(screenshot), parser.positionalArguments(), chosen);
+    ScreenshotRequest request;
+    request.path = parser.value(screenshot);
+    request.places = parser.positionalArguments();
+    request.view = parser.isSet(view) ? parser.value(view).toInt() : -1;
+    request.search = parser.value(search);
+    request.select = parser.value(select);
+    return TakeScreenshot(request);
   }
   return RunWindow(app, argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "window/core/place_path.h"
 #include "window/core/status_text.h"
 #include "window/folder_size_job.h"
+#include "window/search_controller.h"
 
 namespace kavo::window {
 namespace {
@@ -64,6 +65,7 @@ bool Missing(const std::error_code& ec) {
 }  // namespace
 
 bool BrowserWindow::OpenFolder(const std::string& requested, OpenFlags flags) {
+  if (IsStoredSearch(requested) && !flags.noListing) return OpenStoredSearch(requested);
   if (const std::optional<std::string> name = AccessoriesPlaceName(requested)) {
     return OpenAccessoriesPlace(requested, *name, flags);
   }
@@ -143,6 +145,7 @@ bool BrowserWindow::OpenFolder(const std::string& requested, OpenFlags flags) {
 }
 
 void BrowserWindow::StartListing(const search::Place& place, const std::string& token) {
+  search_->Abandon();  // a place listed now owns the item list
   listingToken_ = token;
   listedKind_ = place.kind;
   heldFiles_.clear();

@@ -24,6 +24,7 @@
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
 #include "window/item_icons.h"
+#include "window/search_controller.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -343,6 +344,7 @@ QWidget* BrowserWindow::MakeItemList() {
   itemView_ = new ItemView(first_);
   itemView_->setObjectName("itemList");
   connect(itemView_, &ItemView::Activated, this, [this](const QString& key) {
+    if (key == QLatin1String(kNothingFoundKey)) return;  // a search's "nothing found" line
     active_ = ActiveControl::kItemList;
     if (ShowFileInImage(key)) return;
     OpenFolder(key.toStdString());

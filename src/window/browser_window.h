@@ -271,6 +271,9 @@ class BrowserWindow : public QMainWindow {
   tree::PlacesDropDown* dropDown_ = nullptr;
   std::unique_ptr<tree::Places> places_;
   // Each owned by the window (QObject children), each kept in its own files.
+  friend class SearchController;  // the search panel drives the item list and the captions
+  friend void RegisterSearchWords(RunTable& table);
+  bool OpenStoredSearch(const std::string& key);  // browser_search.cpp
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;

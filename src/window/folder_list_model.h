@@ -56,6 +56,8 @@ class FolderListModel : public QAbstractTableModel {
   // `Linc` for every row of a listing batch, with texts for the present columns; new items go
   // in with one insert.
   void AppendRows(std::vector<search::PlaceRow> batch, const RowContext& context);
+  // Items made elsewhere (search results), in one insert.
+  void AppendItems(std::vector<ListItem> items) { AddItems(std::move(items), false); }
   // "tags" and "tagx".
   void MarkAllUnconfirmed();
   int RemoveUnconfirmed();

@@ -53,7 +53,10 @@ void RegisterListingWords(RunTable& table) {
     if (!window.BrowseMode().starts_with('S')) {
       window.Ask().Show({"The changes you made will apply onto your next search", "",
                          MsgIcon::kInformation, MsgButtons::kOk});
+      return std::string();
     }
+    const std::string text = window.SearchBox()->currentText().toStdString();
+    if (!text.empty()) window.StartSearch(text, SearchTrigger::kEnter);
     return std::string();
   });
 }
