@@ -134,8 +134,10 @@ void FilterMenu::Apply(const std::string& text) {
   window_.ListAgain();
 }
 
+// The box shows what filters; a filter set without the box (a start argument) still counts.
 std::string FilterMenu::PresentText() const {
-  if (const QComboBox* box = window_.SearchBox()) return box->currentText().toStdString();
+  const QComboBox* box = window_.SearchBox();
+  if (box != nullptr && !box->currentText().isEmpty()) return box->currentText().toStdString();
   return window_.FilterText();
 }
 
