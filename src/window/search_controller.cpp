@@ -151,6 +151,9 @@ QWidget* SearchController::MakeFrame() {
   box_->setInsertPolicy(QComboBox::NoInsert);
   box_->setCompleter(nullptr);  // completion follows the list's own rule (AutoComplete)
   box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The filter groups are long: sized by them, the box would widen the whole left panel.
+  box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box_->setMinimumContentsLength(6);
   box_->setToolTip(tr("Type a name, part of a name or a pattern such as .mp3"));
   // Choosing an entry of the list puts its text in the box; the button or Enter searches it.
   button_ = new QPushButton(tr(kSearchCaption), frame);
