@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -73,6 +74,23 @@ bool OpenWithDesktop(std::string_view logicalPath, std::error_code& ec) {
     return false;
   }
   const std::optional<pid_t> pid = SpawnDetached({posix::Seams().opener, *host}, ec);
+  if (!pid) return false;
+  ReapLater(*pid);
+  return true;
+}
+
+bool OpenWebAddress(std::string_view address, std::error_code& ec) {
+  ec.clear();
+  constexpr std::string_view kScheme = "http";
+  const bool web = address.size() > kScheme.size() &&
+                   std::equal(kScheme.begin(), kScheme.end(), address.begin(),
+                              [](char a, char b) { return a == (b | 0x20); });
+  if (!web || address.find('\0') != std::string_view::npos) {
+    ec = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
+  const std::optional<pid_t> pid =
+      SpawnDetached({posix::Seams().opener, std::string(address)}, ec);
   if (!pid) return false;
   ReapLater(*pid);
   return true;
