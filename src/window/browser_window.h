@@ -201,6 +201,10 @@ class BrowserWindow : public QMainWindow {
   bool ImageBuildRunning() const;
   void StopImageBuild();  // "End Update": the image stays as it was
 
+  // --- Navigation (browser_navigation.cpp) ---
+  // The toolbar rows, the Go strip and the address bar's keys.
+  Navigation* Navigator() const { return navigation_; }
+
   // A later start handed its argument over: show the window and open that place, if any.
   void Reopen(const std::string& argument);
   // A background start: the window stays hidden, reachable from the tray.
@@ -237,6 +241,7 @@ class BrowserWindow : public QMainWindow {
   void MakeSearchFrame();  // browser_search.cpp
   void MakeImageBuilds();  // browser_images.cpp
   void MakeNavigation();   // browser_navigation.cpp
+  friend class Navigation;  // opens places as the item list does, refreshes in place
   void MakePanelsMenu(QMenu* view);
   void PlaceSplitters();
   void StartListing(const search::Place& place, const std::string& token);

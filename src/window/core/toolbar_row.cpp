@@ -53,8 +53,13 @@ std::vector<ToolbarButton> ParseToolbarRow(std::string_view buttons, int row) {
     auto field = [&](std::size_t offset) {
       return first + offset < fields.size() ? fields[first + offset] : std::string();
     };
-    ToolbarButton button{field(0), field(1), DropDownOf(field(2)), field(3), field(4),
-                         field(5), kToolbarHeaderFields + static_cast<int>(first)};
+    ToolbarButton button{field(0),
+                         field(1),
+                         DropDownOf(field(2)),
+                         field(3),
+                         field(4),
+                         field(5),
+                         kToolbarHeaderFields + static_cast<int>(first)};
     const bool empty = button.caption.empty() && button.imageKey.empty() && button.key.empty() &&
                        button.tooltip.empty() && button.menu.empty();
     if (!empty) parsed.push_back(std::move(button));
