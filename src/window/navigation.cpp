@@ -143,6 +143,7 @@ void Navigation::AttachAddressBar() {
   address_ = window_.AddressBar()->lineEdit();
   address_->installEventFilter(this);
   address_->setAcceptDrops(true);
+  // Only a completion chosen with Enter reaches the line edit's own Enter handling.
   connect(address_, &QLineEdit::returnPressed, this,
           [this] { GoToAddress(address_->text().toStdString()); });
   connect(address_, &QLineEdit::textEdited, this, &Navigation::OnAddressEdited);
@@ -429,7 +430,10 @@ std::string Navigation::TasksList() const {
 // My Backups, My Picks and My Memos show in the item list with the Accessories panel open.
 void Navigation::OpenAccessoriesList(const std::string& place) {
   if (!window_.LeftPanelOpen()) window_.ToggleLeftPanel();
-  if (window_.Side()->OpenedFrame() != SideFrame::kAccessories) {
+  const SideFrame frame = window_.Side()->OpenedFrame();
+  if (frame != SideFrame::kAccessories) {
+    // "fav" switches between the two, and names the other on its menu entry.
+    if (frame != SideFrame::kFolders) window_.Side()->OpenFrame(SideFrame::kFolders);
     std::string svar;
     std::string svar1;
     window_.Run("fav", svar, svar1);
@@ -511,6 +515,12 @@ bool Navigation::eventFilter(QObject* watched, QEvent* event) {
 
 bool Navigation::OnAddressKey(QKeyEvent& key) {
   switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Taken here: the combo box would hand the key back to its line edit, which would say
+      // returnPressed a second time.
+      GoToAddress(address_->text().toStdString());
+      return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Up:
