@@ -124,6 +124,9 @@ Navigation::Navigation(BrowserWindow& window, QToolBar* mainStrip)
   };
   MakeGoStrip();
   AttachAddressBar();
+  // OpenFolder shows the new place's name in the address bar right after it changed the
+  // history, long before a slow listing finishes.
+  connect(address_, &QLineEdit::textChanged, this, &Navigation::RefreshHistoryButtons);
   connect(&window_, &BrowserWindow::ListingFinished, this, &Navigation::RefreshHistoryButtons);
   connect(&window_, &BrowserWindow::SearchFinished, this, &Navigation::RefreshHistoryButtons);
 }
@@ -418,7 +421,9 @@ std::string Navigation::TasksList() const {
     std::string svar = isMyComputer ? myComputer : path;
     std::string svar1;
     const std::string disks = window_.Run("disks", svar, svar1);
-    return "Browse in Explorer>|-|" + disks + ">" + path.substr(0, 3) + "|-|";
+    // The desktop has no My Computer folder of its own to show.
+    const std::string browse = isMyComputer ? "/Browse in Explorer>" : "Browse in Explorer>";
+    return browse + "|-|" + disks + ">" + path.substr(0, 3) + "|-|";
   }
   if (keys.size() > 1) return std::string(kMoveTasks);
   std::error_code ec;

@@ -301,11 +301,13 @@ void NavigationTest::BackAndForwardWaitForSomewhereToGo() {
   QVERIFY(!nav->Action(kMain, "bck")->isEnabled());
   QVERIFY(!nav->Action(kMain, "fwd")->isEnabled());
   QCOMPARE(nav->Action(kMain, "bck")->toolTip(), QStringLiteral("Go Back"));
-  QVERIFY(OpenAndWait(*window, "D:\\two"));
+  // At once, not only when the listing is complete: a slow place must not hold Back up.
+  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
+  QVERIFY(window->OpenFolder("D:\\two"));
   QVERIFY(nav->Action(kMain, "bck")->isEnabled());
   QCOMPARE(nav->Action(kMain, "bck")->toolTip(), QStringLiteral("Go back to one"));
+  QVERIFY(finished.wait(10000));
   // Up goes to the parent folder.
-  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
   nav->Action(kMain, "up")->trigger();
   QVERIFY(finished.wait(10000));
   QCOMPARE(window->CurPath(), std::string("D:\\"));
@@ -352,6 +354,8 @@ void NavigationTest::ListKeysLeaveTheAddressOnlyForWords() {
 
 void NavigationTest::MainRowIsBuiltFromItsText() {
   auto window = MakeWindow();
+  window->show();  // the panels have their sizes only on screen
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   Navigation* nav = window->Navigator();
   QStringList keys;
   for (QAction* action : window->ToolbarStrip()->actions()) {
@@ -383,6 +387,11 @@ void NavigationTest::MainRowIsBuiltFromItsText() {
   nav->Action(kMain, "search")->trigger();
   QVERIFY(window->LeftPanelOpen());
   QCOMPARE(window->Side()->OpenedFrame(), kavo::window::SideFrame::kSearch);
+  // Its right button swaps the left panel for the preview.
+  QVERIFY(!window->PreviewOpen());
+  QTest::mouseClick(nav->Button(kMain, "folders"), Qt::RightButton);
+  QVERIFY(!window->LeftPanelOpen());
+  QVERIFY(window->PreviewOpen());
 }
 
 void NavigationTest::AccessoriesAndDisplayMenus() {
