@@ -124,6 +124,9 @@ Navigation::Navigation(BrowserWindow& window, QToolBar* mainStrip)
   };
   MakeGoStrip();
   AttachAddressBar();
+  // Alt+Left and Alt+Right in the item list: one step back or forward.
+  window_.ItemList()->DetailsView()->installEventFilter(this);
+  window_.ItemList()->IconsView()->installEventFilter(this);
   // OpenFolder shows the new place's name in the address bar right after it changed the
   // history, long before a slow listing finishes.
   connect(address_, &QLineEdit::textChanged, this, &Navigation::RefreshHistoryButtons);
@@ -501,6 +504,16 @@ bool Navigation::eventFilter(QObject* watched, QEvent* event) {
       default:
         return false;
     }
+  }
+  if (event->type() == QEvent::KeyPress && (watched == window_.ItemList()->DetailsView() ||
+                                            watched == window_.ItemList()->IconsView())) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool left = key->key() == Qt::Key_Left;
+    if (key->modifiers() == Qt::AltModifier && (left || key->key() == Qt::Key_Right)) {
+      Press(kMainToolbarRow, left ? "bck" : "fwd", 1);
+      return true;
+    }
+    return false;
   }
   // The right button on Folders and Display swaps the panels instead.
   if (event->type() == QEvent::MouseButtonRelease &&

@@ -288,6 +288,13 @@ void NavigationTest::BackMenuListsLeftPlacesAndGoesThatManySteps() {
   QVERIFY(finished.wait(10000));
   QCOMPARE(window->CurPath(), std::string("D:\\three"));
   QCOMPARE(Texts(nav->PreparedMenu(kMain, "fwd")), QStringList{"four"});
+  // Alt+Right and Alt+Left in the item list step the same way.
+  QTest::keyClick(window->ItemList()->Current(), Qt::Key_Right, Qt::AltModifier);
+  QVERIFY(finished.wait(10000));
+  QCOMPARE(window->CurPath(), std::string("D:\\four"));
+  QTest::keyClick(window->ItemList()->Current(), Qt::Key_Left, Qt::AltModifier);
+  QVERIFY(finished.wait(10000));
+  QCOMPARE(window->CurPath(), std::string("D:\\three"));
   QVERIFY(Enter(*window, QStringLiteral("D:\\Zeta"), true));
   QVERIFY(nav->PreparedMenu(kMain, "fwd")->isEmpty());
   QVERIFY(!nav->Action(kMain, "fwd")->isEnabled());
