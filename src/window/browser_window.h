@@ -185,6 +185,8 @@ class BrowserWindow : public QMainWindow {
   void RecordPlaceLeft();
   std::string MoveInHistory(bool back, int steps);
   const History& Visited() const { return history_; }
+  // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
+  Navigation* Navigator() const { return navigation_; }
 
   // --- Search (browser_search.cpp) ---
   // Puts `text` into the search box and searches as that trigger does. A search already
@@ -200,10 +202,6 @@ class BrowserWindow : public QMainWindow {
   bool StartImageRefresh(const std::string& place);
   bool ImageBuildRunning() const;
   void StopImageBuild();  // "End Update": the image stays as it was
-
-  // --- Navigation (browser_navigation.cpp) ---
-  // The toolbar rows, the Go strip and the address bar's keys.
-  Navigation* Navigator() const { return navigation_; }
 
   // A later start handed its argument over: show the window and open that place, if any.
   void Reopen(const std::string& argument);
