@@ -83,6 +83,7 @@ constexpr std::string_view kMemoList = "WL";
 constexpr std::string_view kLockedFolderMark = ".{21EC2020-3AEA-1069-A2DD-08002B30309D}";
 constexpr std::string_view kSwapEntry = "&Swap Panels   F12>|-|";
 constexpr std::string_view kMoveTasks = "Browse in Explorer|-|&Copy to...>|&Move to...>|-|";
+constexpr int kSelectAddressAction = 89;  // deferred: the whole address text is selected
 constexpr int kMaxCompletions = 5000;
 constexpr std::chrono::milliseconds kCompletionDeadline{250};
 
@@ -148,11 +149,19 @@ void Navigation::MakeGoStrip() {
 void Navigation::AttachAddressBar() {
   address_ = window_.AddressBar()->lineEdit();
   address_->installEventFilter(this);
+  window_.AddressBar()->installEventFilter(this);
   address_->setAcceptDrops(true);
   // Only a completion chosen with Enter reaches the line edit's own Enter handling.
   connect(address_, &QLineEdit::returnPressed, this,
           [this] { GoToAddress(address_->text().toStdString()); });
   connect(address_, &QLineEdit::textEdited, this, &Navigation::OnAddressEdited);
+  // A click into the address bar selects the whole text once the click itself is done.
+  connect(&window_.Deferred(), &DeferredActions::Due, this, [this](int action, const QString&) {
+    // Text typed since the focus came stays as it is: selected, the next key would replace it.
+    if (action != kSelectAddressAction || editedSinceFocus_) return;
+    if (window_.isVisible()) address_->setFocus(Qt::OtherFocusReason);
+    address_->selectAll();
+  });
   // On the line edit itself: the combo box would take a chosen completion for one of its
   // own items.
   auto* completer = new QCompleter(this);
@@ -489,6 +498,14 @@ void Navigation::GoToAddress(const std::string& typed) {
 }
 
 bool Navigation::eventFilter(QObject* watched, QEvent* event) {
+  // The combo box takes the focus for its line edit.
+  if (watched == window_.AddressBar() && event->type() == QEvent::FocusIn) {
+    editedSinceFocus_ = false;
+    std::string action = std::to_string(kSelectAddressAction);
+    std::string none;
+    window_.Run("ltr", action, none);
+    return false;
+  }
   if (watched == address_) {
     switch (event->type()) {
       case QEvent::KeyPress:
@@ -579,6 +596,7 @@ void Navigation::Refresh() {
 
 // Search as you type: from the third character on, unless the text is a path.
 void Navigation::OnAddressEdited(const QString& text) {
+  editedSinceFocus_ = true;
   ListCompletions(text);
   const std::string typed = text.toStdString();
   if (address_->cursorPosition() > 2 && !IsPath(typed)) searcher_(typed, SearchTrigger::kTyped);

@@ -104,6 +104,7 @@ class Navigation : public QObject {
   std::array<RowState, 2> rows_;
   QStringListModel* completions_ = nullptr;
   std::string completedFolder_;  // the folder whose children the completer holds
+  bool editedSinceFocus_ = false;
   WebOpener webOpener_;
   Searcher searcher_;
 };

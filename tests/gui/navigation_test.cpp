@@ -343,8 +343,24 @@ void NavigationTest::ListKeysLeaveTheAddressOnlyForWords() {
   QVERIFY(OpenAndWait(*window, "D:\\"));
   QLineEdit* edit = window->AddressBar()->lineEdit();
   QAbstractItemView* list = window->ItemList()->Current();
+  list->setFocus();
+  QTRY_VERIFY(list->hasFocus());
+  edit->deselect();
   edit->setFocus();
   QTRY_VERIFY(edit->hasFocus());
+  // Coming into the address bar selects its whole text, a moment later.
+  QVERIFY(window->Deferred().Pending(89));
+  QTRY_COMPARE(edit->selectedText(), QStringLiteral("D:\\"));
+  // Typed at once, the text is not selected from under the typing.
+  list->setFocus();
+  QTRY_VERIFY(list->hasFocus());
+  edit->setFocus();
+  QTRY_VERIFY(edit->hasFocus());
+  edit->setCursorPosition(3);
+  QTest::keyClick(edit, Qt::Key_X);
+  QTRY_VERIFY(!window->Deferred().Pending(89));
+  QCOMPARE(edit->text(), QStringLiteral("D:\\x"));
+  QVERIFY(!edit->hasSelectedText());
   // On a path the keys do nothing.
   edit->setText(QStringLiteral("D:\\"));
   QTest::keyClick(edit, Qt::Key_Down);
