@@ -506,10 +506,14 @@ bool Navigation::eventFilter(QObject* watched, QEvent* event) {
     window_.Run("ltr", action, none);
     return false;
   }
+  // Keys reach the combo box, the focus widget, which hands most of them to its line edit
+  // directly; a key sent to the line edit itself would reach the combo box afterwards.
+  if (event->type() == QEvent::KeyPress &&
+      (watched == address_ || watched == window_.AddressBar())) {
+    return OnAddressKey(*static_cast<QKeyEvent*>(event));
+  }
   if (watched == address_) {
     switch (event->type()) {
-      case QEvent::KeyPress:
-        return OnAddressKey(*static_cast<QKeyEvent*>(event));
       case QEvent::DragEnter:
       case QEvent::DragMove:
         static_cast<QDropEvent*>(event)->acceptProposedAction();
@@ -552,8 +556,8 @@ bool Navigation::OnAddressKey(QKeyEvent& key) {
   switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // Taken here: the combo box would hand the key back to its line edit, which would say
-      // returnPressed a second time.
+      // Taken here: the combo box would hand the key to its line edit (a second time when
+      // the line edit had it first), which says returnPressed each time.
       GoToAddress(address_->text().toStdString());
       return true;
     case Qt::Key_PageUp:

@@ -100,11 +100,11 @@ class NavigationTest : public QObject {
   }
 
   // Types `text` over the address and presses Enter; waits for a listing when one is due.
+  // Keys go to the combo box: its line edit hands the focus to it.
   static bool Enter(BrowserWindow& window, const QString& text, bool listing) {
     QSignalSpy finished(&window, &BrowserWindow::ListingFinished);
-    QLineEdit* edit = window.AddressBar()->lineEdit();
-    edit->setText(text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    window.AddressBar()->lineEdit()->setText(text);
+    QTest::keyClick(window.AddressBar(), Qt::Key_Return);
     return listing ? finished.wait(10000) : finished.isEmpty();
   }
 
@@ -199,20 +199,20 @@ void NavigationTest::TypingSearchesFromTheThirdCharacterUnlessAPath() {
   QVERIFY(OpenAndWait(*window, "D:\\one"));
   QLineEdit* edit = window->AddressBar()->lineEdit();
   edit->clear();
-  QTest::keyClicks(edit, QStringLiteral("mp3s"));
+  QTest::keyClicks(window->AddressBar(), QStringLiteral("mp3s"));
   QCOMPARE(searches_.size(), std::size_t(2));
   QCOMPARE(searches_[0].first, std::string("mp3"));
   QCOMPARE(searches_[1].first, std::string("mp3s"));
   QVERIFY(searches_[1].second == SearchTrigger::kTyped);
   // A key typed at the second character leaves the caret there: no search for it.
   edit->setCursorPosition(1);
-  QTest::keyClick(edit, Qt::Key_X);
+  QTest::keyClick(window->AddressBar(), Qt::Key_X);
   QCOMPARE(searches_.size(), std::size_t(2));
   // Paths and the names of the program's places are never searched for as they are typed.
   for (const char* typed : {"D:\\on", "my documents", "Desktop stuff", "a/b/c"}) {
     searches_.clear();
     edit->clear();
-    QTest::keyClicks(edit, QString::fromLatin1(typed));
+    QTest::keyClicks(window->AddressBar(), QString::fromLatin1(typed));
     QVERIFY2(searches_.empty(), typed);
   }
   QCOMPARE(window->CurPath(), std::string("D:\\one"));
@@ -227,14 +227,14 @@ void NavigationTest::TypedWordsReachTheSearchBox() {
   QVERIFY(OpenAndWait(window, "D:\\one"));
   QLineEdit* edit = window.AddressBar()->lineEdit();
   edit->clear();
-  QTest::keyClicks(edit, QStringLiteral("a.tx"));
+  QTest::keyClicks(window.AddressBar(), QStringLiteral("a.tx"));
   QCOMPARE(window.SearchBox()->currentText(), QStringLiteral("a.tx"));
   if (window.Searching()) {
     QSignalSpy finished(&window, &BrowserWindow::SearchFinished);
     QVERIFY(finished.wait(10000));
   }
   edit->setText(QStringLiteral("B.txt"));
-  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(window.AddressBar(), Qt::Key_Return);
   QCOMPARE(window.SearchBox()->currentText(), QStringLiteral("B.txt"));
 }
 
@@ -243,7 +243,7 @@ void NavigationTest::CompletionListsChildrenFoldersFirstInTheirCase() {
   QVERIFY(OpenAndWait(*window, "D:\\one"));
   QLineEdit* edit = window->AddressBar()->lineEdit();
   edit->clear();
-  QTest::keyClicks(edit, QStringLiteral("D:\\"));
+  QTest::keyClicks(window->AddressBar(), QStringLiteral("D:\\"));
   const QStringList expected{"D:\\Zeta", "D:\\four",  "D:\\one",  "D:\\three",
                              "D:\\two",  "D:\\B.txt", "D:\\a.txt"};
   QCOMPARE(window->Navigator()->Completions(), expected);
@@ -254,7 +254,7 @@ void NavigationTest::CompletionListsChildrenFoldersFirstInTheirCase() {
   completer->setCompletionPrefix(QStringLiteral("D:\\z"));  // "Zeta" only in its own case
   QCOMPARE(completer->completionCount(), 0);
   // A folder further down lists its own children.
-  QTest::keyClicks(edit, QStringLiteral("two\\"));
+  QTest::keyClicks(window->AddressBar(), QStringLiteral("two\\"));
   QCOMPARE(window->Navigator()->Completions(), QStringList{"D:\\two\\a.txt"});
   if (completer->popup() != nullptr) completer->popup()->hide();
 }
@@ -328,7 +328,7 @@ void NavigationTest::RefreshKeepsTheHistory() {
   window->Navigator()->Action(kMain, "bck")->trigger();
   QVERIFY(finished.wait(10000));
   std::filesystem::create_directories(drive_->path().toStdString() + "/one/new");
-  QTest::keyClick(window->AddressBar()->lineEdit(), Qt::Key_F5);
+  QTest::keyClick(window->AddressBar(), Qt::Key_F5);
   QVERIFY(finished.wait(10000));
   QCOMPARE(window->CurPath(), std::string("D:\\one"));
   QVERIFY(window->Items()->RowOfKey(QStringLiteral("D:\\one\\new")).has_value());
@@ -357,18 +357,18 @@ void NavigationTest::ListKeysLeaveTheAddressOnlyForWords() {
   edit->setFocus();
   QTRY_VERIFY(edit->hasFocus());
   edit->setCursorPosition(3);
-  QTest::keyClick(edit, Qt::Key_X);
+  QTest::keyClick(window->AddressBar(), Qt::Key_X);
   QTRY_VERIFY(!window->Deferred().Pending(89));
   QCOMPARE(edit->text(), QStringLiteral("D:\\x"));
   QVERIFY(!edit->hasSelectedText());
   // On a path the keys do nothing.
   edit->setText(QStringLiteral("D:\\"));
-  QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClick(window->AddressBar(), Qt::Key_Down);
   QVERIFY(edit->hasFocus());
   QVERIFY(window->ItemList()->SelectedKeys().isEmpty());
   // On words they move into the list, whose current item is selected.
   edit->setText(QStringLiteral("holiday"));
-  QTest::keyClick(edit, Qt::Key_Down);
+  QTest::keyClick(window->AddressBar(), Qt::Key_Down);
   QTRY_VERIFY(list->hasFocus());
   QCOMPARE(window->ItemList()->SelectedKeys().size(), 1);
   QCOMPARE(window->ItemList()->SelectedKeys().front(),
