@@ -313,7 +313,8 @@ void Navigation::FillHistory(bool back, QMenu& menu) {
   int steps = 0;
   for (const std::string& entry : entries) {
     ++steps;
-    const std::string name = entry.substr(0, entry.find('>'));
+    std::string name = entry.substr(0, entry.find('>'));
+    if (name.empty()) name = EntryTarget(entry);  // never a blank entry
     QAction* action = menu.addAction(Q(Literal(name)));
     action->setToolTip(Q(EntryTarget(entry)));
     const std::string signedSteps = std::to_string(back ? steps : -steps);

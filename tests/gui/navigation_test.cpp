@@ -318,6 +318,10 @@ void NavigationTest::BackAndForwardWaitForSomewhereToGo() {
   nav->Action(kMain, "up")->trigger();
   QVERIFY(finished.wait(10000));
   QCOMPARE(window->CurPath(), std::string("D:\\"));
+  // A drive root left behind is named by its drive.
+  QVERIFY(OpenAndWait(*window, "D:\\one"));
+  QCOMPARE(Texts(nav->PreparedMenu(kMain, "bck")), (QStringList{"D:", "two", "one"}));
+  QCOMPARE(nav->Action(kMain, "bck")->toolTip(), QStringLiteral("Go back to D:"));
 }
 
 void NavigationTest::RefreshKeepsTheHistory() {
