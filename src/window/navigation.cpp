@@ -236,6 +236,12 @@ QMenu* Navigation::PreparedMenu(int row, std::string_view key) {
   return action->menu();
 }
 
+void Navigation::SetButtonMenu(int row, std::string_view key, std::string list) {
+  for (ToolbarButton& button : rows_.at(row).buttons) {
+    if (!button.Separator() && button.key == key) button.menu = std::move(list);
+  }
+}
+
 // `mouseButton`: 1 the left button, 2 the right one.
 void Navigation::Press(int row, const std::string& key, int mouseButton) {
   auto run = [this](std::string_view word, std::string svar = {}, std::string svar1 = {}) {
@@ -295,7 +301,7 @@ void Navigation::FillMenu(int row, const std::string& key, QMenu& menu) {
     list = std::string(kSwapEntry) + list;
   } else if (key == "go") {
     list += PicksList();
-  } else if (key == "tasks") {
+  } else if (key == "tasks" && list.empty()) {
     list = TasksList();
   }
   FillFromList(row, key, list, menu);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <map>
@@ -51,6 +52,9 @@ class Navigation : public QObject {
   QToolBar* Strip(int row) const { return rows_.at(row).strip; }
   // The button's drop-down, filled as it would be when opened now.
   QMenu* PreparedMenu(int row, std::string_view key);
+  // Writes a button's menu list (the recently previewed files of "disp", the Tasks list of
+  // the menu state). Until a Tasks list is written, it is worked out when the menu opens.
+  void SetButtonMenu(int row, std::string_view key, std::string list);
 
   // Enter in the address bar, and the Go button: a place opens, a web address goes to the
   // desktop's browser, other text is searched for.

@@ -224,6 +224,8 @@ void NavigationTest::TypedWordsReachTheSearchBox() {
   start.prompter = &prompter_;
   BrowserWindow window(std::move(start));
   if (window.SearchBox() == nullptr) QSKIP("this build has no search panel");
+  // Whatever the search asks (make an image first?), the answer is no: nothing is walked.
+  prompter_.answers.assign(8, kavo::MsgAnswer::kNo);
   QVERIFY(OpenAndWait(window, "D:\\one"));
   QLineEdit* edit = window.AddressBar()->lineEdit();
   edit->clear();
@@ -236,6 +238,7 @@ void NavigationTest::TypedWordsReachTheSearchBox() {
   edit->setText(QStringLiteral("B.txt"));
   QTest::keyClick(window.AddressBar(), Qt::Key_Return);
   QCOMPARE(window.SearchBox()->currentText(), QStringLiteral("B.txt"));
+  window.StopSearch();
 }
 
 void NavigationTest::CompletionListsChildrenFoldersFirstInTheirCase() {
@@ -434,8 +437,16 @@ void NavigationTest::AccessoriesAndDisplayMenus() {
   EntryNamed(nav->PreparedMenu(kMain, "fav"), QStringLiteral("My Memos"))->trigger();
   QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("My Memos"));
 
+  // Recently previewed files follow the swap entry; each opens its folder with it selected.
+  nav->SetButtonMenu(kMain, "disp", "a.txt>:D:\\two\\a.txt|");
   QMenu* display = nav->PreparedMenu(kMain, "disp");
-  QCOMPARE(Texts(display), QStringList{"&Swap Panels   F12"});
+  QCOMPARE(Texts(display), (QStringList{"&Swap Panels   F12", "-", "a.txt"}));
+  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
+  EntryNamed(display, QStringLiteral("a.txt"))->trigger();
+  QVERIFY(finished.wait(10000));
+  QCOMPARE(window->CurPath(), std::string("D:\\two"));
+  QCOMPARE(window->SelPath(), std::string("D:\\two\\a.txt"));
+  display = nav->PreparedMenu(kMain, "disp");
   const bool previewOpen = window->PreviewOpen();
   const bool leftOpen = window->LeftPanelOpen();
   display->actions().front()->trigger();
@@ -489,6 +500,11 @@ void NavigationTest::TasksOfferWhatWorksAndSayWhatDoesNot() {
   tasks = nav->PreparedMenu(kMain, "tasks");
   QCOMPARE(tasks->actions().size(), 1);
   QVERIFY(!tasks->actions().front()->isEnabled());
+  // A list the menu state wrote is shown as it is.
+  nav->SetButtonMenu(kMain, "tasks", "|-|Browse in Explorer|-||-|/&Rename|");
+  tasks = nav->PreparedMenu(kMain, "tasks");
+  QCOMPARE(Texts(tasks), (QStringList{"Browse in Explorer", "-", "&Rename"}));
+  QVERIFY(!tasks->actions().at(2)->isEnabled());
 }
 
 void NavigationTest::GoStripGoesAndListsPicks() {
