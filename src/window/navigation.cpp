@@ -571,6 +571,7 @@ bool Navigation::OnAddressKey(QKeyEvent& key) {
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down:
+      if (key.modifiers() & Qt::AltModifier) return false;  // Alt+Down: the places list
       // Typed words move on into the list of what they found; a path stays put.
       if (!IsPath(address_->text().toStdString())) PassKeyToList(key);
       return true;

@@ -25,6 +25,7 @@
 #include "platform/platform_env.h"
 #include "storage/ezio.h"
 #include "support/scripted_prompter.h"
+#include "tree/places_drop_down.h"
 #include "window/browser_window.h"
 #include "window/core/toolbar_row.h"
 
@@ -373,6 +374,12 @@ void NavigationTest::ListKeysLeaveTheAddressOnlyForWords() {
   QTest::keyClick(window->AddressBar(), Qt::Key_Down);
   QVERIFY(edit->hasFocus());
   QVERIFY(window->ItemList()->SelectedKeys().isEmpty());
+  // Alt+Down still drops the places list down.
+  QTest::keyClick(window->AddressBar(), Qt::Key_Down, Qt::AltModifier);
+  QTRY_VERIFY(window->PlacesList()->isVisible());
+  window->PlacesList()->hide();
+  edit->setFocus();
+  QTRY_VERIFY(edit->hasFocus());
   // On words they move into the list, whose current item is selected.
   edit->setText(QStringLiteral("holiday"));
   QTest::keyClick(window->AddressBar(), Qt::Key_Down);
