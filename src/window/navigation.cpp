@@ -56,8 +56,6 @@ std::string Trim(std::string_view text) {
 
 bool IsPath(std::string text) { return IsPathLike(text); }
 
-bool IsWebAddress(std::string_view text) { return text::StartsWithIgnoreCase(text, "http"); }
-
 // The icon of each image key the rows use.
 QIcon IconOf(const std::string& imageKey) {
   if (imageKey == "gbck") return ThemeIcon({"go-previous"});
@@ -493,7 +491,7 @@ void Navigation::GoToAddress(const std::string& typed) {
     window_.OpenFolder(fixed.empty() ? text : fixed);
     return;
   }
-  if (IsWebAddress(text)) {
+  if (platform::IsWebAddress(text)) {
     std::error_code ec;
     if (!webOpener_(text, ec)) {
       window_.statusBar()->showMessage(tr("Could not open %1: %2").arg(Q(text), Q(ec.message())),

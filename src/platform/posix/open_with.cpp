@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -79,18 +78,22 @@ bool OpenWithDesktop(std::string_view logicalPath, std::error_code& ec) {
   return true;
 }
 
+bool IsWebAddress(std::string_view text) {
+  constexpr std::string_view kScheme = "http";
+  if (text.size() <= kScheme.size() || text.find('\0') != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if ((text[i] | 0x20) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 bool OpenWebAddress(std::string_view address, std::error_code& ec) {
   ec.clear();
-  constexpr std::string_view kScheme = "http";
-  const bool web = address.size() > kScheme.size() &&
-                   std::equal(kScheme.begin(), kScheme.end(), address.begin(),
-                              [](char a, char b) { return a == (b | 0x20); });
-  if (!web || address.find('\0') != std::string_view::npos) {
+  if (!IsWebAddress(address)) {
     ec = std::make_error_code(std::errc::invalid_argument);
     return false;
   }
-  const std::optional<pid_t> pid =
-      SpawnDetached({posix::Seams().opener, std::string(address)}, ec);
+  const std::optional<pid_t> pid = SpawnDetached({posix::Seams().opener, std::string(address)}, ec);
   if (!pid) return false;
   ReapLater(*pid);
   return true;
