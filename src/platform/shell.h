@@ -31,4 +31,11 @@ bool TransferItem(std::string_view from, std::string_view to, TransferMode mode,
 // vector, never through a shell.
 bool OpenWithDesktop(std::string_view logicalPath, std::error_code& ec);
 
+// A web address: "http" in any case with more after it (and no NUL).
+bool IsWebAddress(std::string_view text);
+// Opens a web address in the desktop's browser through the same opener, the address passed
+// as one argument. Anything else is refused (std::errc::invalid_argument), so the opener never
+// takes it for an option or a file.
+bool OpenWebAddress(std::string_view address, std::error_code& ec);
+
 }  // namespace kavo::platform

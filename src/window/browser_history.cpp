@@ -5,10 +5,11 @@
 namespace kavo::window {
 namespace {
 
+// A drive root is named by its drive ("D:"): after its "\" there is no name.
 std::string_view LastName(std::string_view path) {
-  while (path.size() > 3 && path.ends_with('\\')) path.remove_suffix(1);
+  while (path.ends_with('\\')) path.remove_suffix(1);
   const std::size_t slash = path.rfind('\\');
-  return slash == std::string_view::npos || path.size() <= 3 ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "window/browser_window.h"
 #include "window/filter_menu.h"
-#include "window/item_icons.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -110,35 +109,10 @@ void BrowserWindow::MakePanelsMenu(QMenu* view) {
   for (QAction* action : panelActions_) action->setShortcutContext(Qt::WindowShortcut);
 }
 
+// The buttons come from the row's source text ("ti", MakeNavigation).
 void BrowserWindow::MakeToolbar() {
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   toolbar_->setIconSize(QSize(20, 20));
-  auto add = [this](const QIcon& icon, const QString& text, auto act) {
-    QAction* action = toolbar_->addAction(icon, text);
-    connect(action, &QAction::triggered, this, act);
-    return action;
-  };
-  add(ThemeIcon({"go-previous"}), tr("Back"), [this] { Run("fbb", "1"); });
-  add(ThemeIcon({"go-next"}), tr("Forward"), [this] { Run("fbb", "-1"); });
-  add(ThemeIcon({"go-up"}), tr("Up"), [this] {
-    const std::string up = UpTarget();
-    if (!up.empty()) OpenFolder(up);
-  });
-  toolbar_->addSeparator();
-  add(ThemeIcon({"folder"}), tr("Folders"), [this] { Run("v1"); });
-  add(ThemeIcon({"system-search", "edit-find"}), tr("Search"), [this] { Run("search"); });
-  add(ThemeIcon({"starred", "emblem-favorite"}), tr("Accessories"), [this] { Run("fav"); });
-  add(ThemeIcon({"document-print-preview", "image-x-generic"}), tr("Display"),
-      [this] { Run("v2"); });
-  // Symbolic icons are drawings only a picture plug-in may read; the sort arrows are not.
-  QAction* views = toolbar_->addAction(
-      ThemeIcon({"view-list-details", "view-list", "view-list-symbolic", "view-sort-ascending"}),
-      tr("Views"));
-  auto* menu = new QMenu(this);
-  for (int i = 0; i < int(kViewCaptions.size()); ++i)
-    menu->addAction(tr(kViewCaptions[i]), this, [this, i] { SetView(i); });
-  views->setMenu(menu);
-  connect(views, &QAction::triggered, this, [this] { SetView((itemView_->View() + 1) % 4); });
 }
 
 void BrowserWindow::MakeMenus() {

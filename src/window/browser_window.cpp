@@ -312,10 +312,7 @@ QWidget* BrowserWindow::MakeAddressStrip() {
   address_->setInsertPolicy(QComboBox::NoInsert);
   address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   label->setBuddy(address_);
-  connect(address_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-    active_ = ActiveControl::kItemList;
-    OpenFolder(address_->currentText().toStdString());
-  });
+  // Enter, the other keys and drops: Navigation (MakeNavigation).
   layout->addWidget(label);
   layout->addWidget(address_, 1);
   return strip;

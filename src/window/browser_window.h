@@ -188,6 +188,8 @@ class BrowserWindow : public QMainWindow {
   void RecordPlaceLeft();
   std::string MoveInHistory(bool back, int steps);
   const History& Visited() const { return history_; }
+  // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
+  Navigation* Navigator() const { return navigation_; }
 
   // --- Search (browser_search.cpp) ---
   // Puts `text` into the search box and searches as that trigger does. A search already
@@ -241,6 +243,7 @@ class BrowserWindow : public QMainWindow {
   void MakeImageBuilds();  // browser_images.cpp
   void EndImageBuild();    // browser_images.cpp: stops a build and waits for it (closing)
   void MakeNavigation();   // browser_navigation.cpp
+  friend class Navigation;  // opens places as the item list does, refreshes in place
   void MakePanelsMenu(QMenu* view);
   void PlaceSplitters();
   void StartListing(const search::Place& place, const std::string& token);

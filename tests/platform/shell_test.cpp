@@ -290,5 +290,22 @@ TEST_F(OpenWithDesktopTest, Failures) {
   }
 }
 
+// A web address reaches the opener as one verbatim argument; nothing else is handed to it.
+TEST_F(OpenWithDesktopTest, WebAddressArrivesVerbatimAndOtherTextIsRefused) {
+  const std::string address = "HTTPS://example.org/a b?q='x'&y=$(touch x);z";
+  std::error_code ec;
+  ASSERT_TRUE(OpenWebAddress(address, ec)) << ec.message();
+  const std::vector<std::string> lines = WaitForOutput();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "1");
+  EXPECT_EQ(lines[2], address);
+  EXPECT_TRUE(WaitUntilReaped(std::stoi(lines[0])));
+  for (const char* text : {"", "http", "-http://x", "ftp://x", "C:\\a", "htt://x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(OpenWebAddress(text, ec));
+    EXPECT_EQ(ec, std::errc::invalid_argument);
+  }
+}
+
 }  // namespace
 }  // namespace kavo::platform

@@ -78,4 +78,25 @@ bool OpenWithDesktop(std::string_view logicalPath, std::error_code& ec) {
   return true;
 }
 
+bool IsWebAddress(std::string_view text) {
+  constexpr std::string_view kScheme = "http";
+  if (text.size() <= kScheme.size() || text.find('\0') != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if ((text[i] | 0x20) != kScheme[i]) return false;
+  }
+  return true;
+}
+
+bool OpenWebAddress(std::string_view address, std::error_code& ec) {
+  ec.clear();
+  if (!IsWebAddress(address)) {
+    ec = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
+  const std::optional<pid_t> pid = SpawnDetached({posix::Seams().opener, std::string(address)}, ec);
+  if (!pid) return false;
+  ReapLater(*pid);
+  return true;
+}
+
 }  // namespace kavo::platform
