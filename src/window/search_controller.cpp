@@ -2,13 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/drive_facts.h"
 #include "platform/program_folder.h"
 #include "search/gui/criteria_panel.h"
 #include "storage/gen_run.h"
@@ -17,6 +20,7 @@
 #include "system/startup_values.h"
 #include "window/core/search_box.h"
 #include "window/core/status_text.h"
+#include "window/image_controller.h"
 #include "window/search_job.h"
 #include "window/window_layout.h"
 
@@ -169,10 +173,13 @@ QWidget* SearchController::MakeFrame() {
   options->setPopupMode(QToolButton::InstantPopup);
   options_ = new QMenu(options);
   options->setMenu(options_);
-  row->addWidget(box_, 1);
+  // The box takes the panel's whole width; the buttons sit under its right end.
+  layout->addWidget(box_);
+  row->addStretch(1);
   row->addWidget(button_);
   row->addWidget(options);
   layout->addLayout(row);
+  layout->addWidget(MakeBuildProgress(frame));
   criteria_ = new search::gui::CriteriaPanel(frame);
   criteria_->setObjectName("criteriaPanel");
   layout->addWidget(criteria_);
@@ -669,6 +676,9 @@ void SearchController::AskDiskImage() {
       window_.SelPath().empty() ? window_.Values().MyComputerName : window_.SelPath();
   DisplayPaths names;
   names.myComputer = window_.Values().MyComputerName;
+  if (platform::DriveKindValue(selected) != 0) {
+    names.drives[text::Fold(selected.substr(0, 2))] = DriveDisplayName(window_, selected);
+  }
   const MsgAnswer answer =
       window_.Ask().Show({"You are about to refresh the local disks image for " +
                               ShortDisplayPath(names, selected, selected) +
@@ -677,7 +687,28 @@ void SearchController::AskDiskImage() {
   if (answer == MsgAnswer::kOk) window_.StartImageRefresh(selected);
 }
 
+// A busy bar and a word on what runs: the counts are in the status bar.
+QWidget* SearchController::MakeBuildProgress(QWidget* parent) {
+  buildProgress_ = new QWidget(parent);
+  buildProgress_->setObjectName("imageBuildProgress");
+  auto* layout = new QVBoxLayout(buildProgress_);
+  layout->setContentsMargins(0, 4, 0, 4);
+  auto* label = new QLabel(tr("Updating the image. End Update stops it and keeps the image as "
+                              "it was."),
+                           buildProgress_);
+  label->setWordWrap(true);
+  auto* bar = new QProgressBar(buildProgress_);
+  bar->setRange(0, 0);  // no total is known before the walk ends
+  bar->setTextVisible(false);
+  bar->setMaximumHeight(TwipsToPixels(kBuildProgressHeight));
+  layout->addWidget(label);
+  layout->addWidget(bar);
+  buildProgress_->hide();
+  return buildProgress_;
+}
+
 void SearchController::OnImageBuild(bool running) {
+  buildProgress_->setVisible(running);
   if (running) {
     SetButton(kEndUpdateCaption);
   } else {

@@ -84,6 +84,7 @@ class SearchController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QWidget* MakeBuildProgress(QWidget* parent);
   void Begin(const std::string& text, SearchTrigger trigger, std::optional<std::string> place);
   void MakeOptions();
   void FillList();
@@ -115,6 +116,7 @@ class SearchController : public QObject {
   BrowserWindow& window_;
   QComboBox* box_ = nullptr;
   QPushButton* button_ = nullptr;
+  QWidget* buildProgress_ = nullptr;  // shown while an image is built
   QMenu* options_ = nullptr;
   QAction* zipAction_ = nullptr;
   QAction* folderOnlyAction_ = nullptr;

@@ -45,6 +45,8 @@ inline constexpr int kFolderTreeWidthInset = 45;
 
 // The closed frames show their header and nothing else.
 inline constexpr int kClosedFrameHeight = kHeaderTop + kHeaderHeight + kHeaderTop;
+// The busy bar of the search panel while an image is built.
+inline constexpr int kBuildProgressHeight = 180;
 static_assert(TwipsToPixels(kHeaderHeight) == 22);
 static_assert(TwipsToPixels(kSplitterWidth) == 6);
 

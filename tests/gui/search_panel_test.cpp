@@ -516,11 +516,25 @@ void SearchPanelTest::OptionsMenuAndButtonFollowImagesAndFilter() {
                "You are about to refresh the local disks image for My Computer."),
            prompter_.shown[0].text.c_str());
   QVERIFY(!window->ImageBuildRunning());
-  // While an image is built the button offers to end it; afterwards it searches again.
+  // A drive is named as the folder tree shows it, never left blank.
+  QVERIFY(OpenAndWait(*window, "D:\\"));
+  prompter_.answers = {kavo::MsgAnswer::kCancel};
+  diskImage->trigger();
+  QCOMPARE(prompter_.shown.size(), std::size_t{2});
+  // (the tree's name once its drives are read, "D:" before)
+  QVERIFY2(prompter_.shown[1].text.find("D:") != std::string::npos &&
+               prompter_.shown[1].text.find("image for .") == std::string::npos,
+           prompter_.shown[1].text.c_str());
+  // While an image is built the button offers to end it and a busy bar shows; afterwards
+  // the button searches again.
+  auto* progress = window->findChild<QWidget*>("imageBuildProgress");
+  QVERIFY(progress != nullptr && progress->isHidden());
   emit window->ImageBuildChanged(true);
   QCOMPARE(Button(*window)->text(), QStringLiteral("End Update"));
+  QVERIFY(!progress->isHidden());
   emit window->ImageBuildChanged(false);
   QCOMPARE(Button(*window)->text(), QStringLiteral("&Search"));
+  QVERIFY(progress->isHidden());
   // With a criterion on, archives cannot be searched: their option is disabled.
   auto* criteria = window->findChild<kavo::search::gui::CriteriaPanel*>();
   QAction* zip = Option(*window, "Search Within Zip Files");
