@@ -2,6 +2,7 @@
 // finishing the listing (selection, refresh in place, status totals, the resume file).
 
 #include <QStatusBar>
+#include <algorithm>
 
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
@@ -23,6 +24,7 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kProblemMessageMs = 10000;
+constexpr int kFittedColumnShare = 3;  // a fitted column takes at most this share of the list
 
 bool SameText(std::string_view a, std::string_view b) { return text::Fold(a) == text::Fold(b); }
 
@@ -234,11 +236,14 @@ void BrowserWindow::Complete() {
 void BrowserWindow::FitColumns() {
   QTreeView* details = itemView_->DetailsView();
   const std::vector<Column>& columns = Items()->Columns();
+  // Deep paths must not push the other columns out of sight.
+  const int most = details->viewport()->width() / kFittedColumnShare;
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
     const int least = TwipsToPixels(columns[i].widthTwips);
     if (least == 0) continue;  // a column kept out of sight stays so
     details->resizeColumnToContents(i);
-    if (details->columnWidth(i) < least) details->setColumnWidth(i, least);
+    const int fitted = details->columnWidth(i);
+    details->setColumnWidth(i, std::max(least, std::min(fitted, most)));
   }
 }
 

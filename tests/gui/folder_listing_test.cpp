@@ -63,6 +63,7 @@ class FolderListingTest : public QObject {
   void NewerOpenFolderOvertakesOlder();
   void MyComputerListsTheDriveTable();
   void UnknownPlaceListsNothing();
+  void LongNameKeepsTheOtherColumnsInSight();
 
  private:
   std::unique_ptr<QTemporaryDir> home_;
@@ -194,6 +195,21 @@ void FolderListingTest::UnknownPlaceListsNothing() {
   QCOMPARE(window.Items()->rowCount(), rows);
   QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\"));
   QVERIFY(!finished.wait(200));
+}
+
+// Columns are fitted to what they show, but a very long name must not push the rest away.
+void FolderListingTest::LongNameKeepsTheOtherColumnsInSight() {
+  const std::filesystem::path root = drive_->path().toStdString();
+  WriteFile(root / (std::string(200, 'n') + ".txt"), 10);
+  BrowserWindow window;
+  window.resize(1000, 700);
+  window.show();
+  QVERIFY(OpenAndWait(window, "D:\\"));
+  QTreeView* details = window.DetailsList();
+  const int viewport = details->viewport()->width();
+  QVERIFY(details->columnWidth(0) <= viewport / 3);
+  const int least = kavo::window::TwipsToPixels(window.Items()->Columns()[0].widthTwips);
+  QVERIFY(details->columnWidth(0) >= least);
 }
 
 QTEST_MAIN(FolderListingTest)
