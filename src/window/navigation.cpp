@@ -333,7 +333,7 @@ void Navigation::FillHistory(bool back, QMenu& menu) {
 void Navigation::FillFromList(int row, const std::string& key, const std::string& list,
                               QMenu& menu) {
   int index = 0;
-  for (const MenuEntry& entry : ParseMenuList(list)) {
+  for (const ListMenuEntry& entry : ParseListMenu(list)) {
     if (entry.separator) {
       menu.addSeparator();
       continue;
@@ -358,7 +358,8 @@ void Navigation::FillFromList(int row, const std::string& key, const std::string
 }
 
 // What a chosen entry does; nothing for the entries whose work is not here yet.
-std::function<void()> Navigation::EntryAction(const std::string& key, const MenuEntry& entry,
+std::function<void()> Navigation::EntryAction(const std::string& key,
+                                              const ListMenuEntry& entry,
                                               int index) {
   if (key == "view") return [this, index] { window_.SetView(index); };
   // A recently previewed file: ">:" and its path.

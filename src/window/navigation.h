@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "window/core/list_menu.h"
 #include "window/core/toolbar_row.h"
 
 class QAction;
@@ -89,7 +90,7 @@ class Navigation : public QObject {
   void FillMenu(int row, const std::string& key, QMenu& menu);
   void FillHistory(bool back, QMenu& menu);
   void FillFromList(int row, const std::string& key, const std::string& list, QMenu& menu);
-  std::function<void()> EntryAction(const std::string& key, const MenuEntry& entry, int index);
+  std::function<void()> EntryAction(const std::string& key, const ListMenuEntry& entry, int index);
   std::string ViewList() const;
   std::string PicksList() const;
   std::string TasksList() const;

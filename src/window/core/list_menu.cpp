@@ -1,9 +1,12 @@
 #include "window/core/list_menu.h"
 
+#include <algorithm>
+
 namespace kavo::window {
 namespace {
 
 constexpr std::string_view kSeparatorEntry = "-";
+constexpr std::size_t kEntryKeyChars = 5;
 constexpr std::size_t kMarkerSpan = 3;  // "/</" in front of a caption is still all markers
 
 bool IsMarker(char c) { return c == '<' || c == '/'; }
@@ -74,6 +77,16 @@ std::vector<ListMenuEntry> ParseListMenu(std::string_view list) {
   }
   if (!entries.empty() && entries.back().separator) entries.pop_back();
   return entries;
+}
+
+std::string MenuEntryKey(std::string_view caption) {
+  std::string key(caption);
+  std::erase(key, '<');
+  key.resize(std::min(key.size(), kEntryKeyChars));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
 }
 
 }  // namespace kavo::window

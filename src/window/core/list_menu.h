@@ -20,4 +20,8 @@ struct ListMenuEntry {
 // separators and empty entries left out.
 std::vector<ListMenuEntry> ParseListMenu(std::string_view list);
 
+// The key a chosen entry runs by: the caption's first five characters, lower-cased, "<"
+// removed.
+std::string MenuEntryKey(std::string_view caption);
+
 }  // namespace kavo::window

@@ -61,21 +61,5 @@ std::vector<ToolbarButton> ParseToolbarRow(std::string_view buttons, int row);
 // The button of a command key; nullptr when the row has none.
 const ToolbarButton* FindButton(const std::vector<ToolbarButton>& buttons, std::string_view key);
 
-struct MenuEntry {
-  std::string caption;
-  std::string tag;  // the text after the caption's first ">"
-  bool separator = false;
-  bool ticked = false;    // "<" among the caption's first two characters
-  bool disabled = false;  // "/" among the caption's first two characters
-};
-
-// A run-time menu list: leading "|" and "-|" and a trailing "|-|" go, doubled separators and
-// empty entries collapse; "caption>tag" entries; the first "<" / "/" marker within the first
-// two characters ticks / disables the entry and is removed.
-std::vector<MenuEntry> ParseMenuList(std::string_view list);
-
-// The key a chosen entry runs by: the caption's first five characters, lower-cased, "<"
-// removed.
-std::string MenuEntryKey(std::string_view caption);
 
 }  // namespace kavo::window

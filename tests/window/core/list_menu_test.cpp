@@ -42,11 +42,25 @@ TEST(ListMenuTest, EntriesSeparatorsAndMarkers) {
       {"ab<c|xy/z", "ab<c|xy/z"},  // later markers are text
       {"Tag>with>more", "Tag=with>more"},
       {">no caption|Kept", "Kept"},
+      // The toolbar buttons' lists.
+      {"|-|a||b|-||-|c|-|", "a|b|-|c"},
+      {"-|-|a|", "a"},
+      {"&Customize Picks|&Add this Folder to My Picks|-|",
+       "&Customize Picks|&Add this Folder to My Picks"},
+      {"/<&Thumbnails|<&Icons|&Swap Panels   F12>|one>D:\\a>b",
+       "[x][/]&Thumbnails|[x]&Icons|&Swap Panels   F12|one=D:\\a>b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     EXPECT_EQ(Shown(ParseListMenu(c.list)), c.shown);
   }
+}
+
+TEST(ListMenuTest, EntryKeysAreFiveLowerCaseCharacters) {
+  EXPECT_EQ(MenuEntryKey("&Customize Picks"), "&cust");
+  EXPECT_EQ(MenuEntryKey("My Backups"), "my ba");
+  EXPECT_EQ(MenuEntryKey("<Loop"), "loop");
+  EXPECT_EQ(MenuEntryKey("Ab"), "ab");
 }
 
 }  // namespace

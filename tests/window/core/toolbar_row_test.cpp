@@ -82,48 +82,6 @@ TEST(ToolbarRowTest, SpacesUnderscoresAndShortGroups) {
   EXPECT_TRUE(ParseToolbarRow("", kMainToolbarRow).empty());
 }
 
-TEST(ToolbarRowTest, MenuListsCollapseSeparatorsAndReadMarkers) {
-  struct Case {
-    const char* list;
-    std::vector<std::string> captions;
-  };
-  const Case kCases[] = {
-      {"", {}},
-      {"|-|a||b|-||-|c|-|", {"a", "b", "-", "c"}},
-      {"-|-|a|", {"a"}},
-      {"My Backups|My Picks|My Memos|", {"My Backups", "My Picks", "My Memos"}},
-      {"&Customize Picks|&Add this Folder to My Picks|-|",
-       {"&Customize Picks", "&Add this Folder to My Picks"}},
-      {"a|>tag only|b", {"a", "b"}},  // an empty caption makes no entry
-  };
-  for (const Case& c : kCases) {
-    std::vector<std::string> captions;
-    for (const MenuEntry& entry : ParseMenuList(c.list)) captions.push_back(entry.caption);
-    EXPECT_EQ(captions, c.captions) << c.list;
-  }
-  const std::vector<MenuEntry> entries =
-      ParseMenuList("/<&Thumbnails|<&Icons|xy/z|&Swap Panels   F12>|one>D:\\a>b");
-  ASSERT_EQ(entries.size(), 5u);
-  EXPECT_EQ(entries[0].caption, "&Thumbnails");
-  EXPECT_TRUE(entries[0].ticked && entries[0].disabled);
-  EXPECT_EQ(entries[1].caption, "&Icons");
-  EXPECT_TRUE(entries[1].ticked && !entries[1].disabled);
-  EXPECT_EQ(entries[2].caption, "xy/z");  // a marker counts only in the first two characters
-  EXPECT_FALSE(entries[2].disabled);
-  EXPECT_EQ(entries[3].caption, "&Swap Panels   F12");
-  EXPECT_EQ(entries[3].tag, "");
-  EXPECT_EQ(entries[4].caption, "one");
-  EXPECT_EQ(entries[4].tag, "D:\\a>b");
-  EXPECT_FALSE(entries[4].separator);
-  EXPECT_TRUE(ParseMenuList("a|-|b")[1].separator);
-}
-
-TEST(ToolbarRowTest, EntryKeysAreFiveLowerCaseCharacters) {
-  EXPECT_EQ(MenuEntryKey("&Customize Picks"), "&cust");
-  EXPECT_EQ(MenuEntryKey("My Backups"), "my ba");
-  EXPECT_EQ(MenuEntryKey("<Loop"), "loop");
-  EXPECT_EQ(MenuEntryKey("Ab"), "ab");
-}
 
 }  // namespace
 }  // namespace kavo::window
