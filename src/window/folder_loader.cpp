@@ -18,10 +18,11 @@ void Count(const std::vector<search::PlaceRow>& batch, ListingSummary& summary) 
 
 }  // namespace
 
-FolderLoader::FolderLoader(QObject* parent) : QObject(parent), taker_(new QTimer(this)) {
-  taker_->setInterval(0);
-  connect(taker_, &QTimer::timeout, this, &FolderLoader::TakeOne);
-}
+FolderLoader::FolderLoader(QObject* parent)
+    : QObject(parent),
+      handed_(
+          this, [this](const Handed& handed) { return handed.serial == serial_; },
+          [this](Handed& handed) { Take(handed); }) {}
 
 FolderLoader::~FolderLoader() {
   // jthread requests the stop and joins; the workers post to this object, so they must end
@@ -32,10 +33,7 @@ FolderLoader::~FolderLoader() {
 void FolderLoader::Start(search::Place place, search::PlaceListOptions options) {
   if (!workers_.empty()) workers_.back().thread.request_stop();
   DropFinishedWorkers();
-  {
-    std::lock_guard lock(mutex_);
-    handed_.clear();  // an older listing's rows; a late one is still dropped by its number
-  }
+  handed_.Clear();  // an older listing's rows; a late one is still dropped by its number
   const std::uint64_t serial = ++serial_;
   busy_ = true;
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -64,7 +62,7 @@ void FolderLoader::Run(std::stop_token stop, std::uint64_t serial, const search:
   ListingSummary summary;
   const search::RowSink sink = [&](std::vector<search::PlaceRow>&& batch) {
     Count(batch, summary);
-    if (!stop.stop_requested()) Hand({serial, std::move(batch), std::nullopt});
+    if (!stop.stop_requested()) handed_.Hand({serial, std::move(batch), std::nullopt});
   };
   summary.status = search::ListPlaceInto(place, options, prompter, stop, sink, &summary.error);
   // Overtaken: the newer listing owns the list and sends the only Finished.
@@ -74,41 +72,17 @@ void FolderLoader::Run(std::stop_token stop, std::uint64_t serial, const search:
     summary.drive = platform::ReadDriveFacts(place.path[0]);
   }
   if (stop.stop_requested()) return;
-  Hand({serial, {}, std::move(summary)});
+  handed_.Hand({serial, {}, std::move(summary)});
 }
 
-void FolderLoader::Hand(Handed handed) {
-  bool wasEmpty = false;
-  {
-    std::lock_guard lock(mutex_);
-    wasEmpty = handed_.empty();
-    handed_.push_back(std::move(handed));
-  }
-  // The taker stops once it finds nothing; the first hand-over after that wakes it.
-  if (wasEmpty)
-    QMetaObject::invokeMethod(taker_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-}
-
-void FolderLoader::TakeOne() {
-  std::optional<Handed> next;
-  {
-    std::lock_guard lock(mutex_);
-    while (!handed_.empty() && !next) {
-      if (handed_.front().serial == serial_) next = std::move(handed_.front());
-      handed_.pop_front();
-    }
-  }
-  if (!next) {
-    taker_->stop();
-    return;
-  }
-  if (!next->summary) {
-    emit RowsArrived(next->rows);
+void FolderLoader::Take(Handed& handed) {
+  if (!handed.summary) {
+    emit RowsArrived(handed.rows);
     return;
   }
   busy_ = false;
   DropFinishedWorkers();
-  emit Finished(*next->summary);
+  emit Finished(*handed.summary);
 }
 
 }  // namespace kavo::window

@@ -8,12 +8,9 @@
 // listing number).
 
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <stop_token>
@@ -22,6 +19,7 @@
 
 #include "platform/drive_facts.h"
 #include "search/place_listing.h"
+#include "window/hand_over_queue.h"
 
 namespace kavo::window {
 
@@ -62,8 +60,7 @@ class FolderLoader : public QObject {
 
   void Run(std::stop_token stop, std::uint64_t serial, const search::Place& place,
            const search::PlaceListOptions& options);
-  void Hand(Handed handed);  // worker
-  void TakeOne();            // GUI thread
+  void Take(Handed& handed);  // GUI thread
   void DropFinishedWorkers();
 
   struct Worker {
@@ -73,9 +70,7 @@ class FolderLoader : public QObject {
   std::vector<Worker> workers_;  // the last one is the current listing
   std::uint64_t serial_ = 0;     // the listing token: GUI thread only
   bool busy_ = false;
-  QTimer* taker_ = nullptr;  // zero interval: one batch per turn of the event loop
-  std::mutex mutex_;
-  std::deque<Handed> handed_;  // guarded by mutex_
+  HandOverQueue<Handed> handed_;
 };
 
 }  // namespace kavo::window

@@ -10,7 +10,7 @@ class SearchJob::Sink final : public search::SearchResultSink {
  public:
   Sink(SearchJob& job, std::uint64_t serial) : job_(job), serial_(serial) {}
   void Deliver(std::vector<search::ResultRow> rows) override {
-    if (!rows.empty()) job_.Hand({serial_, std::move(rows), std::nullopt});
+    if (!rows.empty()) job_.handed_.Hand({serial_, std::move(rows), std::nullopt});
   }
 
  private:
@@ -18,10 +18,14 @@ class SearchJob::Sink final : public search::SearchResultSink {
   std::uint64_t serial_;
 };
 
-SearchJob::SearchJob(QObject* parent) : QObject(parent), taker_(new QTimer(this)) {
-  taker_->setInterval(0);
-  connect(taker_, &QTimer::timeout, this, &SearchJob::TakeOne);
-}
+SearchJob::SearchJob(QObject* parent)
+    : QObject(parent),
+      handed_(
+          this,
+          [this](const Handed& handed) {
+            return handed.outcome || handed.serial > droppedSerial_;
+          },
+          [this](Handed& handed) { Take(handed); }) {}
 
 SearchJob::~SearchJob() {
   // The worker posts to this object: it must end while the object still exists.
@@ -42,7 +46,7 @@ void SearchJob::Start(search::SearchRequest request, std::string userName) {
     EzIO sio(prompter, userName);
     Sink sink(*this, serial);
     search::SearchOutcome outcome = search::RunSearch(request, settings, sio, sink, *progress);
-    Hand({serial, {}, std::move(outcome)});
+    handed_.Hand({serial, {}, std::move(outcome)});
   });
 }
 
@@ -51,40 +55,14 @@ void SearchJob::Stop(bool dropRows) {
   if (dropRows) droppedSerial_ = serial_;
 }
 
-void SearchJob::Hand(Handed handed) {
-  bool wasEmpty = false;
-  {
-    std::lock_guard lock(mutex_);
-    wasEmpty = handed_.empty();
-    handed_.push_back(std::move(handed));
-  }
-  // The taker stops once it finds nothing; the first hand-over after that wakes it.
-  if (wasEmpty) {
-    QMetaObject::invokeMethod(taker_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-  }
-}
-
-void SearchJob::TakeOne() {
-  std::optional<Handed> next;
-  {
-    std::lock_guard lock(mutex_);
-    while (!handed_.empty() && !next) {
-      Handed& front = handed_.front();
-      if (front.outcome || front.serial > droppedSerial_) next = std::move(front);
-      handed_.pop_front();
-    }
-  }
-  if (!next) {
-    taker_->stop();
-    return;
-  }
-  if (!next->outcome) {
-    emit RowsArrived(next->rows);
+void SearchJob::Take(Handed& handed) {
+  if (!handed.outcome) {
+    emit RowsArrived(handed.rows);
     return;
   }
   busy_ = false;
   progress_.reset();
-  emit Finished(*next->outcome);
+  emit Finished(*handed.outcome);
 }
 
 }  // namespace kavo::window

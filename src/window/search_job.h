@@ -6,11 +6,8 @@
 // through the batches, its outcome and its Progress, which the window polls on a timer.
 
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -19,6 +16,7 @@
 
 #include "platform/progress.h"
 #include "search/search_driver.h"
+#include "window/hand_over_queue.h"
 
 namespace kavo::window {
 
@@ -50,8 +48,7 @@ class SearchJob : public QObject {
   };
   class Sink;
 
-  void Hand(Handed handed);  // worker
-  void TakeOne();            // GUI thread
+  void Take(Handed& handed);  // GUI thread
 
   std::uint64_t serial_ = 0;
   std::uint64_t droppedSerial_ = 0;  // rows of this search and older ones are not shown
@@ -59,9 +56,7 @@ class SearchJob : public QObject {
   std::shared_ptr<Progress> progress_;
   std::stop_source stop_;
   std::jthread worker_;
-  QTimer* taker_ = nullptr;  // zero interval: one batch per turn of the event loop
-  std::mutex mutex_;
-  std::deque<Handed> handed_;  // guarded by mutex_
+  HandOverQueue<Handed> handed_;
 };
 
 }  // namespace kavo::window
