@@ -38,6 +38,8 @@ bool BrowserWindow::ImageBuildRunning() const { return images_->Running(); }
 
 void BrowserWindow::StopImageBuild() { images_->Stop(); }
 
+bool BrowserWindow::LastImageBuildWhole() const { return images_->LastBuildWhole(); }
+
 void BrowserWindow::EndImageBuild() { images_->StopAndWait(); }
 
 void RegisterImageWords(RunTable& table) {

@@ -205,6 +205,7 @@ class BrowserWindow : public QMainWindow {
   bool StartImageRefresh(const std::string& place);
   bool ImageBuildRunning() const;
   void StopImageBuild();  // "End Update": the image stays as it was
+  bool LastImageBuildWhole() const;  // the last build made every image it was to make
 
   // A later start handed its argument over: show the window and open that place, if any.
   void Reopen(const std::string& argument);

@@ -124,6 +124,11 @@ void ImageController::Finish(std::shared_ptr<Run> run) {
   window_->StatusPanel(kListedPanel)->setText(Q(end.ready));
   const std::vector<std::string>& told = end.errors.empty() ? end.problems : end.errors;
   window_->StatusPanel(kCountPanel)->setText(told.empty() ? QString() : Q(told.front()));
+  const std::vector<search::ImageBuildResult>& builds = run->result.builds;
+  lastWhole_ = !run->result.stopped && !builds.empty() &&
+               std::all_of(builds.begin(), builds.end(), [](const search::ImageBuildResult& b) {
+                 return b.outcome == search::ImageBuildOutcome::kDone;
+               });
   emit RunningChanged(false);
   if (const std::string message = BuildEndMessage(end); !message.empty()) {
     window_->Ask().Show({message, "", end.errors.empty() ? MsgIcon::kWarning : MsgIcon::kCritical,

@@ -42,6 +42,8 @@ class ImageController : public QObject {
   // disks); false when a build runs already.
   bool Start(const std::string& place);
   bool Running() const { return run_ != nullptr; }
+  // The last build ended with every image made (not stopped, nothing failed).
+  bool LastBuildWhole() const { return lastWhole_; }
   // Asks the build to stop; its end (the old images as they were) follows on its own.
   void Stop();
   // Stops and waits, then tells the end: for a window that is closing.
@@ -74,6 +76,7 @@ class ImageController : public QObject {
   QTimer* poll_;
   ListerMaker makeLister_;
   std::shared_ptr<Run> run_;
+  bool lastWhole_ = false;
   std::jthread worker_;
 };
 

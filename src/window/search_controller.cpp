@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/drive_facts.h"
 #include "platform/program_folder.h"
@@ -536,7 +537,7 @@ bool SearchController::AskAboutMissingImages() {
        "this operation now.",
        "", MsgIcon::kInformation, MsgButtons::kYesNo});
   if (make == MsgAnswer::kYes) {
-    window_.StartImageRefresh(window_.Values().MyComputerName);
+    announceSnapshot_ = window_.StartImageRefresh(window_.Values().MyComputerName);
     return false;
   }
   const MsgAnswer full = window_.Ask().Show({"Do you prefer a full scan for this item instead?", "",
@@ -709,6 +710,10 @@ QWidget* SearchController::MakeBuildProgress(QWidget* parent) {
 
 void SearchController::OnImageBuild(bool running) {
   buildProgress_->setVisible(running);
+  if (!running && std::exchange(announceSnapshot_, false) && window_.LastImageBuildWhole()) {
+    window_.Ask().Show({"A snapshot of your local disks has been successfully created.", "",
+                        MsgIcon::kInformation, MsgButtons::kOk});
+  }
   if (running) {
     SetButton(kEndUpdateCaption);
   } else {

@@ -117,6 +117,7 @@ class SearchController : public QObject {
   QComboBox* box_ = nullptr;
   QPushButton* button_ = nullptr;
   QWidget* buildProgress_ = nullptr;  // shown while an image is built
+  bool announceSnapshot_ = false;     // the image was asked for: say when it is made
   QMenu* options_ = nullptr;
   QAction* zipAction_ = nullptr;
   QAction* folderOnlyAction_ = nullptr;

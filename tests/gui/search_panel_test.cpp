@@ -116,6 +116,7 @@ class SearchPanelTest : public QObject {
   void CriteriaChangeRunsTheSearchAgain();
   void StoredSearchRerunsFromHistoryAndIsResumed();
   void NoImageAsksAndOffersAFullScan();
+  void NoImageYesMakesItAndSaysSo();
   void ScreenshotPrintsTheSearchOutcome();
   void OptionsMenuAndButtonFollowImagesAndFilter();
   void DamagedImageAndMissingPlaceAreTold();
@@ -474,6 +475,18 @@ void SearchPanelTest::NoImageAsksAndOffersAFullScan() {
   prompter_.shown.clear();
   QVERIFY(SearchAndWait(*window, "report", SearchTrigger::kEnter));
   QVERIFY(prompter_.shown.empty());
+}
+
+void SearchPanelTest::NoImageYesMakesItAndSaysSo() {
+  auto window = MakeWindow();
+  prompter_.answers = {kavo::MsgAnswer::kYes, kavo::MsgAnswer::kOk};
+  QSignalSpy builds(window.get(), &BrowserWindow::ImageBuildChanged);
+  window->StartSearch("report", SearchTrigger::kClick);
+  QTRY_VERIFY_WITH_TIMEOUT(builds.count() == 2, kWaitMs);  // started, then ended
+  QVERIFY(std::filesystem::exists(home_->filePath("Archives/HD/D.nvi").toStdString()));
+  QCOMPARE(prompter_.shown.size(), std::size_t{2});
+  QCOMPARE(prompter_.shown[1].text,
+           std::string("A snapshot of your local disks has been successfully created."));
 }
 
 void SearchPanelTest::ScreenshotPrintsTheSearchOutcome() {
