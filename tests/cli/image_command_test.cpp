@@ -71,6 +71,24 @@ class ErrBuffer : public std::stringbuf {
   bool stopSeen_ = false;
 };
 
+// A test run started in the background inherits Ctrl-C ignored, and a command rightly goes on
+// ignoring it; the tests of Ctrl-C give it its default meaning while they run.
+class DefaultInterrupt {
+ public:
+  DefaultInterrupt() {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGINT, &plain, &inherited_);
+  }
+  ~DefaultInterrupt() { sigaction(SIGINT, &inherited_, nullptr); }
+  DefaultInterrupt(const DefaultInterrupt&) = delete;
+  DefaultInterrupt& operator=(const DefaultInterrupt&) = delete;
+
+ private:
+  struct sigaction inherited_ {};
+};
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -234,6 +252,7 @@ TEST_F(ImageCommandTest, UsageErrors) {
 }
 
 TEST_F(ImageCommandTest, CtrlCStopsTheBuildAndKeepsThePreviousImage) {
+  const DefaultInterrupt plainCtrlC;
   ASSERT_EQ(RunCli({"image", "build", "D:"}).code, 0);
   const std::string record = ReadFile(Home("Archives/HD/D.nvi"));
   const std::string info = ReadFile(Home("Archives/HD/D-Info.nvi"));
@@ -303,6 +322,7 @@ struct sigaction CurrentInterruptAction() {
 }
 
 TEST(InterruptStopTest, FirstCtrlCStopsTheTokenAndTheSecondKills) {
+  const DefaultInterrupt plainCtrlC;
   const struct sigaction before = CurrentInterruptAction();
   EXPECT_FALSE(CurrentInterruptToken().stop_possible()) << "no command runs";
   {

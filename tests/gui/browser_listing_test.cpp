@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "platform/file_system.h"
 #include "platform/platform_env.h"
@@ -30,23 +31,12 @@
 using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
+using kavo::testing_support::WriteFile;
+using kavo::testing_support::ItemKeys;
 using kavo::window::BrowserWindow;
 using kavo::window::WindowStart;
 
 namespace {
-
-void WriteFile(const std::filesystem::path& path, std::size_t bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
-}
-
-QStringList Keys(const BrowserWindow& window) {
-  QStringList keys;
-  for (int row = 0; row < window.Items()->rowCount(); ++row) {
-    keys << window.Items()->Item(row).key;
-  }
-  return keys;
-}
 
 QString Text(const BrowserWindow& window, int row, int column) {
   const QAbstractItemModel* model = window.Items();
@@ -80,25 +70,13 @@ class BrowserListingTest : public QObject {
  private:
   // A window whose profile, desktop and documents lie on drive D:.
   std::unique_ptr<BrowserWindow> MakeWindow(kavo::EzIO* store = nullptr) {
-    WindowStart start;
-    start.store = store;
-    start.prompter = &prompter_;
-    start.values.ProfilePath = "D:\\home";
-    start.values.DesktopName = "Desktop";
-    start.values.DocsName = "Documents";
-    start.values.MyComputerName = "My Computer";
-    start.values.User = "tester";
-    start.values.TmpPrefix = "D:\\tmp\\Q.";
-    return std::make_unique<BrowserWindow>(std::move(start));
+    return std::make_unique<BrowserWindow>(
+        kavo::testing_support::TestWindowStart(store, &prompter_));
   }
 
   void BuildImageOfD() {
-    kavo::EzIO zio(prompter_, "tester");
-    kavo::UtilityContext context(prompter_);
-    kavo::Progress progress;
-    const kavo::search::ImageBuildResult built =
-        kavo::search::BuildImage(zio, context, "D:", {}, progress);
-    QVERIFY2(built.outcome == kavo::search::ImageBuildOutcome::kDone, built.error.c_str());
+    const std::string error = kavo::testing_support::BuildImageOfD(prompter_);
+    QVERIFY2(error.empty(), error.c_str());
   }
 
   std::filesystem::path root_;
@@ -140,7 +118,7 @@ void BrowserListingTest::FilePathListsItsFolderWithTheFileSelected() {
   QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{QStringLiteral("D:\\docs\\photo.jpg")});
   QCOMPARE(window->SelPath(), std::string("D:\\docs\\photo.jpg"));
   // The item before it is not selected: only the opened file.
-  QVERIFY(Keys(*window).contains(QStringLiteral("D:\\docs\\letter.txt")));
+  QVERIFY(ItemKeys(*window).contains(QStringLiteral("D:\\docs\\letter.txt")));
 }
 
 void BrowserListingTest::ArchivesListsKindFoldersAndImages() {
@@ -148,18 +126,18 @@ void BrowserListingTest::ArchivesListsKindFoldersAndImages() {
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "Archives"));
   QCOMPARE(window->BrowseMode(), std::string("G"));
-  QVERIFY(Keys(*window).contains(QStringLiteral("Archives\\HD")));
+  QVERIFY(ItemKeys(*window).contains(QStringLiteral("Archives\\HD")));
   QVERIFY(OpenAndWait(*window, "Archives\\HD"));
   QCOMPARE(window->BrowseMode(), std::string("C"));
   const QAbstractItemModel* model = window->Items();
   QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("File System"));
-  const int image = Keys(*window).indexOf(QStringLiteral("Archives\\HD\\D:"));
-  QVERIFY2(image >= 0, qPrintable(Keys(*window).join('|')));
+  const int image = ItemKeys(*window).indexOf(QStringLiteral("Archives\\HD\\D:"));
+  QVERIFY2(image >= 0, qPrintable(ItemKeys(*window).join('|')));
   QVERIFY(!Text(*window, image, 2).isEmpty());  // the image's total size
   // Inside the image: the drive's folders as they were when it was made.
   QVERIFY(OpenAndWait(*window, "Archives\\HD\\D:"));
-  QVERIFY2(Keys(*window).join('|').contains(QStringLiteral("docs")),
-           qPrintable(Keys(*window).join('|')));
+  QVERIFY2(ItemKeys(*window).join('|').contains(QStringLiteral("docs")),
+           qPrintable(ItemKeys(*window).join('|')));
 }
 
 void BrowserListingTest::ImageFolderShowsFolderColumnsAndItsFilesStayInTheImage() {
@@ -173,7 +151,7 @@ void BrowserListingTest::ImageFolderShowsFolderColumnsAndItsFilesStayInTheImage(
     headers << model->headerData(column, Qt::Horizontal).toString();
   }
   QCOMPARE(headers, QStringList({"Name", "Size", "Type", "Date Modified"}));
-  const QStringList keys = Keys(*window);
+  const QStringList keys = ItemKeys(*window);
   const int sub = keys.indexOf(folder + QStringLiteral("\\sub"));
   const int letter = keys.indexOf(folder + QStringLiteral("\\letter.txt"));
   QVERIFY2(sub >= 0 && letter >= 0, qPrintable(keys.join('|')));
@@ -216,7 +194,7 @@ void BrowserListingTest::PlaceThatCannotBeShownIsToldAndTheWindowStays() {
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\home"));
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const QStringList keys = Keys(*window);
+  const QStringList keys = ItemKeys(*window);
   const std::vector<std::string> back = window->Visited().Back();
   prompter_.shown.clear();
   QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
@@ -236,7 +214,7 @@ void BrowserListingTest::PlaceThatCannotBeShownIsToldAndTheWindowStays() {
   // The place shown before is still there: its items, its address, its history.
   QCOMPARE(window->CurPath(), std::string("D:\\docs"));
   QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("D:\\docs"));
-  QCOMPARE(Keys(*window), keys);
+  QCOMPARE(ItemKeys(*window), keys);
   QCOMPARE(window->Visited().Back(), back);
   // Nor does the folder tree keep a node for it.
   const QString missingKey = kavo::tree::KeyOf(kavo::tree::FixedPath(place));
@@ -268,7 +246,7 @@ void BrowserListingTest::FilterPutsMatchingFilesFirstBehindASeparator() {
   auto window = MakeWindow();
   window->SetFilterText("*.jpg");
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const QStringList keys = Keys(*window);
+  const QStringList keys = ItemKeys(*window);
   const int photo = keys.indexOf(QStringLiteral("D:\\docs\\photo.jpg"));
   const int separator = keys.indexOf(QStringLiteral("-=-"));
   const int letter = keys.indexOf(QStringLiteral("D:\\docs\\letter.txt"));
@@ -279,19 +257,19 @@ void BrowserListingTest::FilterPutsMatchingFilesFirstBehindASeparator() {
   window->SetFilterText("");
   QVERIFY(OpenAndWait(*window, "D:\\"));
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  QVERIFY(!Keys(*window).contains(QStringLiteral("-=-")));
+  QVERIFY(!ItemKeys(*window).contains(QStringLiteral("-=-")));
 }
 
 void BrowserListingTest::ReopeningTheFolderRefreshesInPlace() {
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const QStringList before = Keys(*window);
+  const QStringList before = ItemKeys(*window);
   std::filesystem::remove(root_ / "docs" / "notes.txt");
   WriteFile(root_ / "docs" / "zz.txt", 1);
   QSignalSpy removed(window->Items(), &QAbstractItemModel::rowsRemoved);
   QSignalSpy reset(window->Items(), &QAbstractItemModel::modelReset);
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const QStringList after = Keys(*window);
+  const QStringList after = ItemKeys(*window);
   QVERIFY(!after.contains(QStringLiteral("D:\\docs\\notes.txt")));
   QVERIFY(after.contains(QStringLiteral("D:\\docs\\zz.txt")));
   QVERIFY(after.contains(QStringLiteral("D:\\docs\\letter.txt")));
@@ -303,18 +281,18 @@ void BrowserListingTest::HiddenFilesAreDimmedOrLeftOut() {
   auto window = MakeWindow();
   window->SetHiddenFiles(true);
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const int secret = Keys(*window).indexOf(QStringLiteral("D:\\docs\\.secret"));
+  const int secret = ItemKeys(*window).indexOf(QStringLiteral("D:\\docs\\.secret"));
   QVERIFY(secret >= 0);
   const QAbstractItemModel* model = window->Items();
-  const int normal = Keys(*window).indexOf(QStringLiteral("D:\\docs\\letter.txt"));
+  const int normal = ItemKeys(*window).indexOf(QStringLiteral("D:\\docs\\letter.txt"));
   QVERIFY(model->data(model->index(secret, 0), Qt::ForegroundRole) !=
           model->data(model->index(normal, 0), Qt::ForegroundRole));
 
   QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
   window->SetHiddenFiles(false);
   QVERIFY(finished.wait(10000));
-  QVERIFY(!Keys(*window).contains(QStringLiteral("D:\\docs\\.secret")));
-  QVERIFY(Keys(*window).contains(QStringLiteral("D:\\docs\\letter.txt")));
+  QVERIFY(!ItemKeys(*window).contains(QStringLiteral("D:\\docs\\.secret")));
+  QVERIFY(ItemKeys(*window).contains(QStringLiteral("D:\\docs\\letter.txt")));
   QVERIFY(!window->ViewAction(6)->isChecked());
 }
 
@@ -322,7 +300,7 @@ void BrowserListingTest::FourViewsShowTheSameItems() {
   auto window = MakeWindow();
   window->show();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const QStringList listed = Keys(*window);
+  const QStringList listed = ItemKeys(*window);
   for (int view : {0, 1, 2, 3}) {
     QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
     window->ViewAction(view)->trigger();
@@ -331,7 +309,7 @@ void BrowserListingTest::FourViewsShowTheSameItems() {
     QVERIFY(window->ViewAction(view)->isChecked());
     QVERIFY(window->ItemList()->Current()->isVisible());
     QCOMPARE(window->ItemList()->Current()->model(), window->Items());
-    QCOMPARE(Keys(*window), listed);
+    QCOMPARE(ItemKeys(*window), listed);
   }
   // Details shows the columns, the icon views do not.
   QCOMPARE(window->ItemList()->Current(), window->DetailsList());
@@ -341,7 +319,7 @@ void BrowserListingTest::FolderSizesAskFirstAndFillTheSizeColumn() {
   WriteFile(root_ / "docs" / "sub" / "inner" / "big.bin", 4096);
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  const int sub = Keys(*window).indexOf(QStringLiteral("D:\\docs\\sub"));
+  const int sub = ItemKeys(*window).indexOf(QStringLiteral("D:\\docs\\sub"));
   QVERIFY(sub >= 0);
   // No leaves the option off and the listing as it was.
   prompter_.answers = {kavo::MsgAnswer::kNo};
@@ -355,7 +333,7 @@ void BrowserListingTest::FolderSizesAskFirstAndFillTheSizeColumn() {
   QVERIFY(window->ViewAction(7)->isChecked());
   // Worked out on a worker after the listing: 4,096 bytes are 4 KB.
   QTRY_COMPARE_WITH_TIMEOUT(
-      Text(*window, Keys(*window).indexOf(QStringLiteral("D:\\docs\\sub")), 1).trimmed(),
+      Text(*window, ItemKeys(*window).indexOf(QStringLiteral("D:\\docs\\sub")), 1).trimmed(),
       QStringLiteral("4 KB"), 10000);
 }
 
@@ -366,7 +344,7 @@ void BrowserListingTest::PlaceNamesAndDesktopPlaces() {
   QCOMPARE(window->CurPath(), std::string("Archives"));
   // The desktop lists the places the tree holds under it first, then its own folders.
   QVERIFY(OpenAndWait(*window, "D:\\home\\Desktop"));
-  const QStringList keys = Keys(*window);
+  const QStringList keys = ItemKeys(*window);
   const int myComputer = keys.indexOf(QStringLiteral("My Computer"));
   const int own = keys.indexOf(QStringLiteral("D:\\home\\Desktop\\onDesk"));
   QVERIFY2(myComputer >= 0 && own > myComputer, qPrintable(keys.join('|')));

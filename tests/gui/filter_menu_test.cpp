@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "platform/platform_env.h"
 #include "support/scripted_prompter.h"
@@ -21,28 +22,17 @@
 using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
+using kavo::testing_support::WriteFile;
+using kavo::testing_support::ItemKeys;
 using kavo::window::BrowserWindow;
 using kavo::window::FilterMenu;
 using kavo::window::WindowStart;
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, std::size_t bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
-}
-
-QStringList Keys(const BrowserWindow& window) {
-  QStringList keys;
-  for (int row = 0; row < window.Items()->rowCount(); ++row) {
-    keys << window.Items()->Item(row).key;
-  }
-  return keys;
-}
-
 // The keys before the separator of a filtered listing; empty when there is no separator.
 QStringList FilesOnTop(const BrowserWindow& window) {
-  const QStringList keys = Keys(window);
+  const QStringList keys = ItemKeys(window);
   const int separator = keys.indexOf(QStringLiteral("-=-"));
   if (separator < 0) return {};
   QStringList files;
@@ -68,13 +58,8 @@ class FilterMenuTest : public QObject {
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow() {
-    WindowStart start;
-    start.prompter = &prompter_;
-    start.values.ProfilePath = "D:\\home";
-    start.values.MyComputerName = "My Computer";
-    start.values.User = "tester";
-    start.values.TmpPrefix = "D:\\tmp\\Q.";
-    return std::make_unique<BrowserWindow>(std::move(start));
+    return std::make_unique<BrowserWindow>(
+        kavo::testing_support::TestWindowStart(nullptr, &prompter_));
   }
   static FilterMenu* MenuOf(BrowserWindow& window) { return window.findChild<FilterMenu*>(); }
   // Runs `action` and waits for the listing it starts.
@@ -202,8 +187,8 @@ void FilterMenuTest::EditAsksForTheFilterAndResetClearsIt() {
 
   QVERIFY(ListedAfter(*window, [&] { menu->Reset(); }));
   QCOMPARE(window->FilterText(), std::string());
-  QVERIFY(!Keys(*window).contains(QStringLiteral("-=-")));
-  QCOMPARE(Keys(*window).size(), 6);  // sub and the five files
+  QVERIFY(!ItemKeys(*window).contains(QStringLiteral("-=-")));
+  QCOMPARE(ItemKeys(*window).size(), 6);  // sub and the five files
 }
 
 void FilterMenuTest::CancelledEditChangesNothing() {

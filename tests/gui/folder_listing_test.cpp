@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "platform/platform_env.h"
 #include "support/scripted_prompter.h"
@@ -21,15 +22,11 @@
 
 using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
+using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
 using kavo::window::FolderColumn;
 
 namespace {
-
-void WriteFile(const std::filesystem::path& path, std::size_t bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
-}
 
 QString Cell(const BrowserWindow& window, int row, FolderColumn column) {
   const QAbstractItemModel* model = window.Items();

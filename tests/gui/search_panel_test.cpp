@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "platform/platform_env.h"
 #include "platform/progress.h"
@@ -33,6 +34,7 @@
 using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
+using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
 using kavo::window::SearchTrigger;
 using kavo::window::WindowStart;
@@ -123,25 +125,13 @@ class SearchPanelTest : public QObject {
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow() {
-    WindowStart start;
-    start.store = store_.get();
-    start.prompter = &prompter_;
-    start.values.ProfilePath = "D:\\home";
-    start.values.DesktopName = "Desktop";
-    start.values.DocsName = "Documents";
-    start.values.MyComputerName = "My Computer";
-    start.values.User = "tester";
-    start.values.TmpPrefix = "D:\\tmp\\Q.";
-    return std::make_unique<BrowserWindow>(std::move(start));
+    return std::make_unique<BrowserWindow>(
+        kavo::testing_support::TestWindowStart(store_.get(), &prompter_));
   }
 
   void BuildImageOfD() {
-    kavo::EzIO zio(prompter_, "tester");
-    kavo::UtilityContext context(prompter_);
-    kavo::Progress progress;
-    const kavo::search::ImageBuildResult built =
-        kavo::search::BuildImage(zio, context, "D:\\", {}, progress);
-    QVERIFY2(built.outcome == kavo::search::ImageBuildOutcome::kDone, built.error.c_str());
+    const std::string error = kavo::testing_support::BuildImageOfD(prompter_);
+    QVERIFY2(error.empty(), error.c_str());
   }
 
   // Starts a search as `trigger` does and waits until the loop has ended.
