@@ -6,6 +6,7 @@
 
 #include "window/browser_window.h"
 #include "window/filter_menu.h"
+#include "window/tool_flows.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -126,6 +127,7 @@ void BrowserWindow::MakeMenus() {
   MakeViewMenu(view);
   MakePanelsMenu(view);
   view->addMenu(new FilterMenu(*this, view));
+  (new ToolFlows(*this))->AddMenuEntries(file, menuBar());  // owned by the window
 }
 
 }  // namespace kavo::window

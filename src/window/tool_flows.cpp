@@ -1,0 +1,465 @@
+#include "window/tool_flows.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "fileops/file_crypt.h"
+#include "fileops/file_split.h"
+#include "fileops/folder_lock.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "storage/gen_run.h"
+#include "ui/gui_thread_prompter.h"
+#include "window/browser_window.h"
+
+namespace kavo::window {
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kDialogDelayMs = 300;  // a tool that ends sooner shows no progress dialog
+constexpr char kBrowseModeMyComputer[] = "M";
+
+constexpr char kRecoverIntro[] =
+    "This feature lets you copy files from any damaged medium such as an old CD.\n\n"
+    "Copied files are consequently not error proof and the operation may be lengthy depending "
+    "on the file condition and size.\n"
+    "You can however pause or end the process by pressing 'Stop'.\n\n"
+    "Note that only the files you have selected will be recovered.";
+constexpr char kRecoverTitle[] = "Attempt to copy damaged files";
+
+// The worker's prompter: questions go to the GUI thread, status texts into the progress that
+// the window polls.
+class WorkerPrompter final : public Prompter {
+ public:
+  WorkerPrompter(Prompter& asker, Progress& progress) : asker_(asker), progress_(progress) {}
+  MsgAnswer Show(const Message& message) override { return asker_.Show(message); }
+  std::optional<std::string> Input(const InputRequest& request) override {
+    return asker_.Input(request);
+  }
+  void Beep() override { asker_.Beep(); }
+  void Status(std::string_view text) override { progress_.SetStatus(text); }
+
+ private:
+  Prompter& asker_;
+  Progress& progress_;
+};
+
+// The file on a damaged medium, read on the tool's worker.
+class FileSource final : public fileops::RecoverySource {
+ public:
+  explicit FileSource(std::string path) : path_(std::move(path)) {}
+
+  std::optional<std::uint64_t> Open(std::error_code& ec) override {
+    const std::optional<platform::FileStatus> status = platform::Status(path_, ec);
+    if (!status) return std::nullopt;
+    if (status->IsDirectory()) {
+      ec = std::make_error_code(std::errc::is_a_directory);
+      return std::nullopt;
+    }
+    file_ = platform::File::OpenForReadWithin(path_, fileops::kRecoverySlowRead, ec);
+    if (!file_.IsOpen()) return std::nullopt;
+    return file_.Size(ec);
+  }
+  fileops::SourceRead ReadAt(std::uint64_t offset, std::span<char> out,
+                             fileops::RecoveryTime) override {
+    std::error_code ec;
+    const std::size_t got = file_.ReadAt(offset, out, ec);
+    return {got, ec};
+  }
+  bool Present() override { return platform::Attributes(path_).has_value(); }
+
+ private:
+  std::string path_;
+  platform::File file_;
+};
+
+// Counts what the copy handles into the progress the window polls.
+class CountingSource final : public fileops::RecoverySource {
+ public:
+  CountingSource(fileops::RecoverySource& inner, Progress& progress)
+      : inner_(inner), progress_(progress) {}
+
+  std::optional<std::uint64_t> Open(std::error_code& ec) override {
+    const std::optional<std::uint64_t> length = inner_.Open(ec);
+    if (length) progress_.SetTotal(1, *length);
+    return length;
+  }
+  fileops::SourceRead ReadAt(std::uint64_t offset, std::span<char> out,
+                             fileops::RecoveryTime deadline) override {
+    const fileops::SourceRead read = inner_.ReadAt(offset, out, deadline);
+    progress_.AddDone(0, out.size());
+    return read;
+  }
+  bool Present() override { return inner_.Present(); }
+
+ private:
+  fileops::RecoverySource& inner_;
+  Progress& progress_;
+};
+
+// The Stop button asks the copy whether to go on; closing the window stops it outright.
+class StopKeys final : public fileops::RecoveryKeys {
+ public:
+  StopKeys(std::atomic<bool>& asked, const Progress& progress)
+      : asked_(asked), progress_(progress) {}
+  bool TakeStopRequest() override { return asked_.exchange(false) || progress_.Yield(); }
+  bool SkipHeld() override { return false; }
+
+ private:
+  std::atomic<bool>& asked_;
+  const Progress& progress_;
+};
+
+std::string LastName(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+
+// "D:\a\b" -> "D:\a"; "D:\a" -> "D:\".
+std::string ParentOf(const std::string& path) {
+  const std::size_t cut = path.rfind('\\');
+  if (cut == std::string::npos) return path;
+  return cut <= 2 ? path.substr(0, cut + 1) : path.substr(0, cut);
+}
+
+std::optional<platform::FileStatus> StatusOf(const std::string& path) {
+  std::error_code ec;
+  return path.empty() ? std::nullopt : platform::Status(path, ec);
+}
+
+bool RunSplit(Prompter& prompter, Progress& progress, const std::string& file,
+              const std::string& folder, fileops::SplitPlan& plan, fileops::SplitResult& result) {
+  const std::optional<platform::FileStatus> status = StatusOf(file);
+  std::int64_t size = 1;  // a folder or a missing file is refused before any question
+  if (status && !status->IsDirectory()) {
+    const std::optional<std::uint64_t> kb = fileops::AskFragmentKb(prompter, status->size);
+    if (!kb) return false;
+    size = static_cast<std::int64_t>(*kb * fileops::kBytesPerKb);
+  }
+  if (fileops::PlanSplit(file, size, prompter, plan) != fileops::SplitOutcome::kDone) return false;
+  if (!fileops::ConfirmSplit(plan, prompter)) return false;
+  result = fileops::WriteSplit(plan, folder, progress);
+  return result.outcome == fileops::SplitOutcome::kDone;
+}
+
+Message SplitReport(const fileops::SplitPlan& plan, const fileops::SplitResult& result,
+                    const std::string& folder) {
+  return Message{std::to_string(result.fragments) + " parts have been created in '" +
+                     LastName(folder) + "'\nTo join the files again you must run the file '" +
+                     fileops::BatchFileName(plan.fileName) + "' or '" +
+                     fileops::ShellFileName(plan.fileName) +
+                     "'.\n\nDo you want to open that folder now?",
+                 "Split", MsgIcon::kQuestion, MsgButtons::kYesNo};
+}
+
+}  // namespace
+
+struct ToolFlows::Job {
+  std::stop_source stop;
+  Progress progress{stop.get_token()};
+  std::atomic<bool> stopAsked{false};  // a recovery's Stop, taken by its keys
+  std::atomic<bool> ended{false};
+  bool stopAsksFirst = false;
+  bool done = false;  // written by the worker before `ended`
+  QString title;
+  QString captionBefore;
+  std::function<void(bool)> after;
+  std::jthread thread;  // last: joined before the rest goes
+};
+
+ToolFlows::ToolFlows(BrowserWindow& window)
+    : QObject(&window), window_(window), timer_(new QTimer(this)) {
+  timer_->setInterval(kPollMs);
+  connect(timer_, &QTimer::timeout, this, &ToolFlows::Poll);
+}
+
+ToolFlows::~ToolFlows() {
+  if (!job_) return;
+  job_->stop.request_stop();  // a pending question is cancelled, the work ends between items
+  job_.reset();
+}
+
+bool ToolFlows::Start(const QString& title, Work work, std::function<void(bool)> after,
+                      bool stopAsksFirst) {
+  if (job_) return false;
+  job_ = std::make_unique<Job>();
+  Job& job = *job_;
+  job.title = title;
+  job.after = std::move(after);
+  job.stopAsksFirst = stopAsksFirst;
+  job.captionBefore = window_.CaptionField(1);
+  Prompter& target = window_.Ask();
+  job.thread = std::jthread([this, &job, &target, work = std::move(work)] {
+    ui::GuiThreadPrompter asker(target, this, job.stop.get_token());
+    WorkerPrompter prompter(asker, job.progress);
+    job.done = work(prompter, job.progress, job);
+    job.ended.store(true, std::memory_order_release);
+  });
+  timer_->start();
+  return true;
+}
+
+void ToolFlows::Poll() {
+  if (!job_) return timer_->stop();
+  if (job_->ended.load(std::memory_order_acquire)) return Finish();
+  const Progress& progress = job_->progress;
+  const std::string status = progress.Status();
+  if (status.empty() && progress.TotalBytes() == 0) return;  // still asking its questions
+  if (!status.empty()) window_.SetCaptionField(1, QString::fromStdString(status));
+  if (!dialog_) {
+    dialog_ = new QProgressDialog(job_->title, tr("&Stop"), 0, 100, &window_);
+    dialog_->setWindowTitle(job_->title);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(kDialogDelayMs);
+    connect(dialog_, &QProgressDialog::canceled, this, &ToolFlows::Stop);
+  }
+  if (dialog_->wasCanceled()) return;
+  if (!status.empty()) dialog_->setLabelText(QString::fromStdString(status));
+  const std::uint64_t total = progress.TotalBytes();
+  if (total == 0) {
+    dialog_->setRange(0, 0);  // busy: the work does not say how far it is
+    return;
+  }
+  dialog_->setRange(0, 100);
+  dialog_->setValue(int(std::min<std::uint64_t>(100, progress.BytesDone() * 100 / total)));
+}
+
+void ToolFlows::Finish() {
+  timer_->stop();
+  std::unique_ptr<Job> job = std::move(job_);
+  job->thread.join();
+  if (dialog_) dialog_->deleteLater();
+  dialog_ = nullptr;
+  // A recovery's last title stays, saying where it stopped; other tools put the caption back.
+  const std::string status = job->progress.Status();
+  window_.SetCaptionField(1, job->stopAsksFirst && !status.empty()
+                                 ? QString::fromStdString(status)
+                                 : job->captionBefore);
+  lastDone_ = job->done;
+  if (job->after) job->after(job->done);
+  emit Finished(job->done);
+}
+
+void ToolFlows::Stop() {
+  if (!job_) return;
+  if (job_->stopAsksFirst) {
+    job_->stopAsked = true;
+  } else {
+    job_->stop.request_stop();
+  }
+}
+
+bool ToolFlows::Split(const std::string& file) {
+  const std::string folder = fileops::SplitFolderFor(file);
+  auto plan = std::make_shared<fileops::SplitPlan>();
+  auto result = std::make_shared<fileops::SplitResult>();
+  return Start(
+      tr("Splitting %1").arg(QString::fromStdString(LastName(file))),
+      [file, folder, plan, result](Prompter& prompter, Progress& progress, Job&) {
+        return RunSplit(prompter, progress, file, folder, *plan, *result);
+      },
+      [this, folder, plan, result](bool done) {
+        if (result->outcome == fileops::SplitOutcome::kFailed) {
+          window_.Ask().Show(Message{result->failedPath + ": " + result->error.message() +
+                                         "\nThe fragments written are removed.",
+                                     "Split", MsgIcon::kCritical, MsgButtons::kOk});
+        }
+        if (!done) return;
+        if (window_.Ask().Show(SplitReport(*plan, *result, folder)) == MsgAnswer::kYes) {
+          window_.OpenFolder(folder);
+        } else {
+          window_.ListAgain();
+        }
+      });
+}
+
+bool ToolFlows::Recover(const std::string& source, const std::string& target) {
+  SourceMaker maker = sourceMaker_ ? sourceMaker_ : [](const std::string& path) {
+    return std::unique_ptr<fileops::RecoverySource>(std::make_unique<FileSource>(path));
+  };
+  auto result = std::make_shared<fileops::RecoveryResult>();
+  return Start(
+      tr("Recovering %1").arg(QString::fromStdString(LastName(source))),
+      [source, target, maker, result](Prompter& prompter, Progress& progress, Job& job) {
+        const std::unique_ptr<fileops::RecoverySource> file = maker(source);
+        CountingSource counted(*file, progress);
+        StopKeys keys(job.stopAsked, progress);
+        fileops::SteadyRecoveryClock clock;
+        *result = fileops::RecoverFile(source, counted, target, {prompter, keys, clock});
+        return result->outcome == fileops::RecoveryOutcome::kComplete;
+      },
+      [this, source, target, result](bool) {
+        using fileops::RecoveryOutcome;
+        std::string problem;
+        if (result->outcome == RecoveryOutcome::kSourceFailed) {
+          problem = "Cannot read " + source + ": " + result->ec.message();
+        } else if (result->outcome == RecoveryOutcome::kTargetFailed) {
+          problem = "Cannot write " + target + ": " + result->ec.message();
+        } else if (result->outcome == RecoveryOutcome::kSameFile) {
+          problem = "The target is the source itself. Please choose another target.";
+        }
+        if (!problem.empty()) {
+          window_.Ask().Show(Message{problem, kRecoverTitle, MsgIcon::kCritical, MsgButtons::kOk});
+        }
+        if (ParentOf(target) == window_.CurPath()) window_.ListAgain();
+      },
+      true);
+}
+
+bool ToolFlows::LockFolder(const std::string& folder) {
+  fileops::LockRefusals refusals = fileops::DefaultLockRefusals();
+  refusals.myComputerMode = window_.BrowseMode() == kBrowseModeMyComputer;
+  auto moved = std::make_shared<std::string>();
+  return Start(
+      tr("Locking %1").arg(QString::fromStdString(LastName(folder))),
+      [folder, refusals, moved](Prompter& prompter, Progress&, Job&) {
+        return fileops::LockFolder(prompter, folder, refusals, moved.get()) ==
+               fileops::LockResult::kDone;
+      },
+      [this, folder, moved](bool done) {
+        if (!done) return;
+        window_.Ask().Beep();
+        AfterMove(folder, *moved);
+      });
+}
+
+bool ToolFlows::UnlockFolder(const std::string& folder) {
+  auto moved = std::make_shared<std::string>();
+  return Start(
+      tr("Unlocking %1").arg(QString::fromStdString(LastName(folder))),
+      [folder, moved](Prompter& prompter, Progress&, Job&) {
+        return fileops::UnlockFolder(prompter, folder, moved.get()) == fileops::LockResult::kDone;
+      },
+      [this, folder, moved](bool done) {
+        if (!done) return;
+        window_.Ask().Beep();
+        AfterMove(folder, *moved);
+      });
+}
+
+bool ToolFlows::Encrypt(const std::string& file) {
+  const std::string name = LastName(file);
+  return Start(
+      tr("Encrypting %1").arg(QString::fromStdString(name)),
+      [file, name](Prompter& prompter, Progress& progress, Job&) {
+        return fileops::EncryptFile(prompter, file, name, progress) == fileops::CryptResult::kDone;
+      },
+      [this](bool done) {
+        if (done) window_.ListAgain();
+      });
+}
+
+bool ToolFlows::Decrypt(const std::string& file) {
+  return Start(
+      tr("Decrypting %1").arg(QString::fromStdString(LastName(file))),
+      [file](Prompter& prompter, Progress& progress, Job&) {
+        return fileops::DecryptFile(prompter, file, fileops::LegacyCryptKeys{}, progress) ==
+               fileops::CryptResult::kDone;
+      },
+      [this](bool done) {
+        if (done) window_.ListAgain();
+      });
+}
+
+// The folder shown is refreshed; when the moved folder was the one shown, its parent is.
+void ToolFlows::AfterMove(const std::string& from, const std::string& to) {
+  const std::string& shown = window_.CurPath();
+  if (shown == from || shown.starts_with(from + "\\")) {
+    window_.OpenFolder(ParentOf(to));
+  } else {
+    window_.ListAgain();
+  }
+}
+
+std::string ToolFlows::SelectedFolder() const {
+  for (const std::string& path : {window_.SelPath(), window_.CurPath()}) {
+    const std::optional<platform::FileStatus> status = StatusOf(path);
+    if (status && status->IsDirectory()) return path;
+  }
+  return {};
+}
+
+std::string ToolFlows::SelectedFile() const {
+  const std::optional<platform::FileStatus> status = StatusOf(window_.SelPath());
+  return status && !status->IsDirectory() ? window_.SelPath() : std::string();
+}
+
+void ToolFlows::RecoverSelected() {
+  Prompter& prompter = window_.Ask();
+  if (prompter.Show(Message{kRecoverIntro, kRecoverTitle, MsgIcon::kNone,
+                            MsgButtons::kOkCancel}) != MsgAnswer::kOk) {
+    return;
+  }
+  const std::string source = SelectedFile();
+  if (source.empty()) {
+    prompter.Show(Message{"No source files selected", kRecoverTitle, MsgIcon::kNone,
+                          MsgButtons::kOk});
+    return;
+  }
+  const std::optional<std::string> folder = platform::ToHostPath(ParentOf(source));
+  const QString proposed =
+      QString::fromStdString(folder.value_or(std::string())) + QStringLiteral("/Copy of ") +
+      QString::fromStdString(platform::LogicalNameToHost(LastName(source)));
+  // The copy asks itself whether to resume or overwrite a target that exists.
+  const QString chosen = QFileDialog::getSaveFileName(
+      &window_, tr("Save the recovered file as"), proposed, QString(), nullptr,
+      QFileDialog::DontConfirmOverwrite);
+  if (chosen.isEmpty()) return;
+  const std::string target = platform::ToLogicalPath(chosen.toStdString());
+  if (target.empty()) {
+    prompter.Show(Message{chosen.toStdString() + " is on no drive.", kRecoverTitle,
+                          MsgIcon::kWarning, MsgButtons::kOk});
+    return;
+  }
+  Recover(source, target);
+}
+
+void ToolFlows::UpdateEntries() {
+  const bool idle = !Running();
+  const std::string folder = SelectedFolder();
+  const bool locked = !folder.empty() && RemoveLockSuffix(folder) != folder;
+  entries_.lock->setVisible(!locked);
+  entries_.unlock->setVisible(locked);
+  entries_.lock->setEnabled(idle && !folder.empty());
+  entries_.unlock->setEnabled(idle);
+  const std::string file = SelectedFile();
+  const bool encrypted = !file.empty() && fileops::IsEncryptedFile(file);
+  entries_.encrypt->setVisible(!encrypted);
+  entries_.decrypt->setVisible(encrypted);
+  entries_.encrypt->setEnabled(idle && !file.empty());
+  entries_.decrypt->setEnabled(idle);
+  entries_.split->setEnabled(idle && !file.empty());
+}
+
+void ToolFlows::AddMenuEntries(QMenu* file, QMenuBar* bar) {
+  QAction* first = file->actions().isEmpty() ? nullptr : file->actions().constLast();
+  file->insertSeparator(first);
+  auto add = [this, file, first](const char* caption, std::function<void()> run) {
+    QAction* action = new QAction(tr(caption), file);
+    connect(action, &QAction::triggered, this, std::move(run));
+    file->insertAction(first, action);
+    return action;
+  };
+  entries_.lock = add(kLockFolderCaption, [this] { LockFolder(SelectedFolder()); });
+  entries_.unlock = add(kUnlockFolderCaption, [this] { UnlockFolder(SelectedFolder()); });
+  entries_.encrypt = add(kEncryptCaption, [this] { Encrypt(SelectedFile()); });
+  entries_.decrypt = add(kDecryptCaption, [this] { Decrypt(SelectedFile()); });
+  entries_.split = add(kSplitCaption, [this] { Split(SelectedFile()); });
+  file->insertSeparator(first);
+  connect(file, &QMenu::aboutToShow, this, &ToolFlows::UpdateEntries);
+  UpdateEntries();
+
+  QMenu* tools = nullptr;
+  for (QAction* action : bar->actions()) {
+    if (action->menu() && action->text() == tr(kToolsCaption)) tools = action->menu();
+  }
+  if (!tools) tools = bar->addMenu(tr(kToolsCaption));
+  tools->addAction(tr(kRecoverCaption), this, &ToolFlows::RecoverSelected);
+}
+
+}  // namespace kavo::window

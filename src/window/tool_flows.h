@@ -1,0 +1,107 @@
+// The window's tools: splitting a file, copying from a damaged medium, locking folders and
+// encrypting files. Each runs the core's operation on a worker thread; its questions are asked
+// on the GUI thread through the window's prompter, and a timer polls its progress into a dialog
+// with a Stop button. One tool runs at a time.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "fileops/recovery.h"
+#include "platform/progress.h"
+#include "storage/prompter.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace kavo::window {
+
+class BrowserWindow;
+
+inline constexpr char kLockFolderCaption[] = "&Lock Folder";
+inline constexpr char kUnlockFolderCaption[] = "&Unlock Folder";
+inline constexpr char kEncryptCaption[] = "E&ncrypt";
+inline constexpr char kDecryptCaption[] = "&Decrypt";
+inline constexpr char kSplitCaption[] = "&Split";
+inline constexpr char kToolsCaption[] = "&Tools";
+inline constexpr char kRecoverCaption[] = "&Recover File";
+
+class ToolFlows : public QObject {
+  Q_OBJECT
+
+ public:
+  // The source a copy from a damaged medium reads; tests give one that stalls or fails.
+  using SourceMaker = std::function<std::unique_ptr<fileops::RecoverySource>(const std::string&)>;
+
+  explicit ToolFlows(BrowserWindow& window);
+  ~ToolFlows() override;  // stops a running tool and waits for it
+
+  // The entry points, each on a logical path. False when a tool runs already (nothing starts);
+  // otherwise Finished follows once the tool has ended, whatever it did.
+  bool Split(const std::string& file);
+  bool Recover(const std::string& source, const std::string& target);
+  bool LockFolder(const std::string& folder);
+  bool UnlockFolder(const std::string& folder);
+  bool Encrypt(const std::string& file);
+  bool Decrypt(const std::string& file);
+
+  // The menus' side: the window's selection, and for a recovery the target asked first.
+  void RecoverSelected();
+  // The folder a lock acts on (the selected folder, else the one shown) and the file the
+  // encryption and the split act on ("" when the selection is no file).
+  std::string SelectedFolder() const;
+  std::string SelectedFile() const;
+
+  // Stop: a split or an encryption ends and leaves every file as it was; a recovery asks
+  // whether to go on (Cancel keeps the target as far as it got, to be resumed).
+  void Stop();
+  bool Running() const { return job_ != nullptr; }
+  // The last tool's outcome: true when it did its work.
+  bool LastDone() const { return lastDone_; }
+  QProgressDialog* ProgressDialog() const { return dialog_; }
+  void SetSourceMaker(SourceMaker maker) { sourceMaker_ = std::move(maker); }
+
+  // File > Lock/Unlock Folder, Encrypt/Decrypt, Split; Tools > Recover File.
+  void AddMenuEntries(QMenu* file, QMenuBar* bar);
+
+ signals:
+  void Finished(bool done);
+
+ private:
+  struct Job;
+  // `work` runs on the worker with a prompter whose questions go to the GUI thread; `after`
+  // runs on the GUI thread with its result.
+  using Work = std::function<bool(Prompter&, Progress&, Job&)>;
+  bool Start(const QString& title, Work work, std::function<void(bool)> after,
+             bool stopAsksFirst = false);
+  void Poll();
+  void Finish();
+  void UpdateEntries();
+  void AfterMove(const std::string& from, const std::string& to);
+
+  BrowserWindow& window_;
+  std::unique_ptr<Job> job_;
+  QTimer* timer_ = nullptr;
+  QPointer<QProgressDialog> dialog_;
+  SourceMaker sourceMaker_;
+  bool lastDone_ = false;
+  QMenu* file_ = nullptr;
+  struct Entries {
+    QAction* lock = nullptr;
+    QAction* unlock = nullptr;
+    QAction* encrypt = nullptr;
+    QAction* decrypt = nullptr;
+    QAction* split = nullptr;
+  } entries_;
+};
+
+}  // namespace kavo::window
