@@ -237,9 +237,8 @@ void ToolFlows::Finish() {
   dialog_ = nullptr;
   // A recovery's last title stays, saying where it stopped; other tools put the caption back.
   const std::string status = job->progress.Status();
-  window_.SetCaptionField(1, job->stopAsksFirst && !status.empty()
-                                 ? QString::fromStdString(status)
-                                 : job->captionBefore);
+  window_.SetCaptionField(1, job->stopAsksFirst && !status.empty() ? QString::fromStdString(status)
+                                                                   : job->captionBefore);
   lastDone_ = job->done;
   if (job->after) job->after(job->done);
   emit Finished(job->done);
@@ -391,24 +390,24 @@ std::string ToolFlows::SelectedFile() const {
 
 void ToolFlows::RecoverSelected() {
   Prompter& prompter = window_.Ask();
-  if (prompter.Show(Message{kRecoverIntro, kRecoverTitle, MsgIcon::kNone,
-                            MsgButtons::kOkCancel}) != MsgAnswer::kOk) {
+  if (prompter.Show(Message{kRecoverIntro, kRecoverTitle, MsgIcon::kNone, MsgButtons::kOkCancel}) !=
+      MsgAnswer::kOk) {
     return;
   }
   const std::string source = SelectedFile();
   if (source.empty()) {
-    prompter.Show(Message{"No source files selected", kRecoverTitle, MsgIcon::kNone,
-                          MsgButtons::kOk});
+    prompter.Show(
+        Message{"No source files selected", kRecoverTitle, MsgIcon::kNone, MsgButtons::kOk});
     return;
   }
   const std::optional<std::string> folder = platform::ToHostPath(ParentOf(source));
-  const QString proposed =
-      QString::fromStdString(folder.value_or(std::string())) + QStringLiteral("/Copy of ") +
-      QString::fromStdString(platform::LogicalNameToHost(LastName(source)));
+  const QString proposed = QString::fromStdString(folder.value_or(std::string())) +
+                           QStringLiteral("/Copy of ") +
+                           QString::fromStdString(platform::LogicalNameToHost(LastName(source)));
   // The copy asks itself whether to resume or overwrite a target that exists.
-  const QString chosen = QFileDialog::getSaveFileName(
-      &window_, tr("Save the recovered file as"), proposed, QString(), nullptr,
-      QFileDialog::DontConfirmOverwrite);
+  const QString chosen =
+      QFileDialog::getSaveFileName(&window_, tr("Save the recovered file as"), proposed, QString(),
+                                   nullptr, QFileDialog::DontConfirmOverwrite);
   if (chosen.isEmpty()) return;
   const std::string target = platform::ToLogicalPath(chosen.toStdString());
   if (target.empty()) {

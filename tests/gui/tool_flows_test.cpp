@@ -148,6 +148,7 @@ class ToolFlowsTest : public QObject {
   void LockThenUnlockRestoresTheFolder();
   void EncryptDecryptRoundTripsAndAWrongPasswordChangesNothing();
   void EncryptStoppedLeavesTheFileAsItWas();
+  void ClosingWhileAQuestionWaitsEndsTheToolUnchanged();
   void MenuEntriesFollowTheSelection();
 
  private:
@@ -241,7 +242,8 @@ void ToolFlowsTest::SplitDeclinedOrStoppedLeavesNoFragments() {
   prompter_ = ScriptedPrompter();
   prompter_.inputs = {"1"};
   prompter_.answers = {MsgAnswer::kYes};
-  StoppingPrompter stopping(prompter_, [this] { flows_->Stop(); }, 1);
+  StoppingPrompter stopping(
+      prompter_, [this] { flows_->Stop(); }, 1);
   MakeWindow(&stopping);
   QVERIFY(!Run([&] { return flows_->Split("D:\\big.bin"); }));
   QCOMPARE(prompter_.answers.size(), std::size_t(0));  // the confirmation was given
@@ -353,15 +355,37 @@ void ToolFlowsTest::EncryptStoppedLeavesTheFileAsItWas() {
   const std::string original = Pattern(32'000'000);
   WriteBytes(Host("big.doc"), original);
   prompter_.inputs = {"pw", "pw"};
-  StoppingPrompter stopping(prompter_, [this] { flows_->Stop(); }, 1);
+  StoppingPrompter stopping(
+      prompter_, [this] { flows_->Stop(); }, 1);
   MakeWindow(&stopping);
   QVERIFY(!Run([&] { return flows_->Encrypt("D:\\big.doc"); }));
   QCOMPARE(prompter_.inputs.size(), std::size_t(0));  // both passwords were given
   QVERIFY(ReadBytes(Host("big.doc")) == original);
   QVERIFY(!kavo::fileops::IsEncryptedFile("D:\\big.doc"));
+  QCOMPARE(
+      std::distance(fs::directory_iterator(drive_->path().toStdString()), fs::directory_iterator()),
+      std::ptrdiff_t(1));  // no temp file left beside it
+}
+
+void ToolFlowsTest::ClosingWhileAQuestionWaitsEndsTheToolUnchanged() {
+  const std::string original = Pattern(3000);
+  WriteBytes(Host("plan.doc"), original);
+  WriteBytes(Host("data.bin"), original);
+  for (int tool = 0; tool < 2; ++tool) {
+    MakeWindow();
+    prompter_.inputs = {"pw", "pw", "1"};
+    prompter_.answers = {MsgAnswer::kYes};
+    // The worker waits for its first answer, which only the event loop would give.
+    QVERIFY(tool == 0 ? flows_->Encrypt("D:\\plan.doc") : flows_->Split("D:\\data.bin"));
+    QVERIFY(flows_->Running());
+    window_.reset();  // must not hang
+    QCOMPARE(prompter_.inputs.size(), std::size_t(3));
+  }
+  QVERIFY(ReadBytes(Host("plan.doc")) == original);
+  QVERIFY(!fs::exists(Host("data.bin - Split Files")));
   QCOMPARE(std::distance(fs::directory_iterator(drive_->path().toStdString()),
                          fs::directory_iterator()),
-           std::ptrdiff_t(1));  // no temp file left beside it
+           std::ptrdiff_t(2));
 }
 
 void ToolFlowsTest::MenuEntriesFollowTheSelection() {
