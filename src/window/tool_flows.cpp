@@ -15,8 +15,10 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "storage/gen_run.h"
+#include "tree/folder_picker.h"
 #include "ui/gui_thread_prompter.h"
 #include "window/browser_window.h"
+#include "window/item_view.h"
 
 namespace kavo::window {
 
@@ -156,6 +158,21 @@ Message SplitReport(const fileops::SplitPlan& plan, const fileops::SplitResult& 
                  "Split", MsgIcon::kQuestion, MsgButtons::kYesNo};
 }
 
+// A line for a copy that could not run; "" for one that ran, stopped or was declined.
+std::string RecoveryProblem(const fileops::RecoveryResult& result, const std::string& source,
+                            const std::string& target) {
+  switch (result.outcome) {
+    case fileops::RecoveryOutcome::kSourceFailed:
+      return "Cannot read " + source + ": " + result.ec.message() + "\n";
+    case fileops::RecoveryOutcome::kTargetFailed:
+      return "Cannot write " + target + ": " + result.ec.message() + "\n";
+    case fileops::RecoveryOutcome::kSameFile:
+      return "The target of " + source + " is the file itself. Please choose another target.\n";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 struct ToolFlows::Job {
@@ -278,34 +295,44 @@ bool ToolFlows::Split(const std::string& file) {
 }
 
 bool ToolFlows::Recover(const std::string& source, const std::string& target) {
+  return RecoverFiles({{source, target}});
+}
+
+bool ToolFlows::RecoverFiles(std::vector<Copy> copies) {
+  if (copies.empty()) return false;
   SourceMaker maker = sourceMaker_ ? sourceMaker_ : [](const std::string& path) {
     return std::unique_ptr<fileops::RecoverySource>(std::make_unique<FileSource>(path));
   };
-  auto result = std::make_shared<fileops::RecoveryResult>();
+  auto results = std::make_shared<std::vector<fileops::RecoveryResult>>();
+  const QString title = tr("Recovering %1")
+                            .arg(QString::fromStdString(
+                                copies.size() == 1 ? LastName(copies[0].source)
+                                                   : std::to_string(copies.size()) + " files"));
   return Start(
-      tr("Recovering %1").arg(QString::fromStdString(LastName(source))),
-      [source, target, maker, result](Prompter& prompter, Progress& progress, Job& job) {
-        const std::unique_ptr<fileops::RecoverySource> file = maker(source);
-        CountingSource counted(*file, progress);
-        StopKeys keys(job.stopAsked, progress);
-        fileops::SteadyRecoveryClock clock;
-        *result = fileops::RecoverFile(source, counted, target, {prompter, keys, clock});
-        return result->outcome == fileops::RecoveryOutcome::kComplete;
+      title,
+      [copies, maker, results](Prompter& prompter, Progress& progress, Job& job) {
+        bool all = true;
+        for (const Copy& copy : copies) {
+          const std::unique_ptr<fileops::RecoverySource> file = maker(copy.source);
+          CountingSource counted(*file, progress);
+          StopKeys keys(job.stopAsked, progress);
+          fileops::SteadyRecoveryClock clock;
+          results->push_back(
+              fileops::RecoverFile(copy.source, counted, copy.target, {prompter, keys, clock}));
+          all = all && results->back().outcome == fileops::RecoveryOutcome::kComplete;
+          if (results->back().outcome == fileops::RecoveryOutcome::kStopped) return false;
+        }
+        return all;
       },
-      [this, source, target, result](bool) {
-        using fileops::RecoveryOutcome;
-        std::string problem;
-        if (result->outcome == RecoveryOutcome::kSourceFailed) {
-          problem = "Cannot read " + source + ": " + result->ec.message();
-        } else if (result->outcome == RecoveryOutcome::kTargetFailed) {
-          problem = "Cannot write " + target + ": " + result->ec.message();
-        } else if (result->outcome == RecoveryOutcome::kSameFile) {
-          problem = "The target is the source itself. Please choose another target.";
+      [this, copies, results](bool) {
+        std::string problems;
+        for (std::size_t i = 0; i < results->size(); ++i) {
+          problems += RecoveryProblem((*results)[i], copies[i].source, copies[i].target);
         }
-        if (!problem.empty()) {
-          window_.Ask().Show(Message{problem, kRecoverTitle, MsgIcon::kCritical, MsgButtons::kOk});
+        if (!problems.empty()) {
+          window_.Ask().Show(Message{problems, kRecoverTitle, MsgIcon::kCritical, MsgButtons::kOk});
         }
-        if (ParentOf(target) == window_.CurPath()) window_.ListAgain();
+        if (ParentOf(copies[0].target) == window_.CurPath()) window_.ListAgain();
       },
       true);
 }
@@ -394,12 +421,30 @@ void ToolFlows::RecoverSelected() {
       MsgAnswer::kOk) {
     return;
   }
-  const std::string source = SelectedFile();
-  if (source.empty()) {
+  std::vector<std::string> files;
+  for (const QString& key : window_.ItemList()->SelectedKeys()) {
+    const std::optional<platform::FileStatus> status = StatusOf(key.toStdString());
+    if (status && !status->IsDirectory()) files.push_back(key.toStdString());
+  }
+  if (files.size() <= 1) files = {SelectedFile()};
+  if (files[0].empty()) {
     prompter.Show(
         Message{"No source files selected", kRecoverTitle, MsgIcon::kNone, MsgButtons::kOk});
     return;
   }
+  if (files.size() == 1) return RecoverOneSelected(files[0]);
+  const std::optional<std::string> folder =
+      tree::PickFolder(&window_, tr("Copy the selected files to"), window_.CurPath());
+  if (!folder) return;
+  std::vector<Copy> copies;
+  for (const std::string& file : files) {
+    copies.push_back({file, (folder->ends_with('\\') ? *folder : *folder + "\\") + LastName(file)});
+  }
+  RecoverFiles(std::move(copies));
+}
+
+void ToolFlows::RecoverOneSelected(const std::string& source) {
+  Prompter& prompter = window_.Ask();
   const std::optional<std::string> folder = platform::ToHostPath(ParentOf(source));
   const QString proposed = QString::fromStdString(folder.value_or(std::string())) +
                            QStringLiteral("/Copy of ") +

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "fileops/recovery.h"
 #include "platform/progress.h"
@@ -49,12 +50,19 @@ class ToolFlows : public QObject {
   // otherwise Finished follows once the tool has ended, whatever it did.
   bool Split(const std::string& file);
   bool Recover(const std::string& source, const std::string& target);
+  // Several copies one after another; a stop ends them all.
+  struct Copy {
+    std::string source;
+    std::string target;
+  };
+  bool RecoverFiles(std::vector<Copy> copies);
   bool LockFolder(const std::string& folder);
   bool UnlockFolder(const std::string& folder);
   bool Encrypt(const std::string& file);
   bool Decrypt(const std::string& file);
 
-  // The menus' side: the window's selection, and for a recovery the target asked first.
+  // The menus' side: the window's selection. A recovery asks for the target file, or with
+  // several files selected for the folder they go to.
   void RecoverSelected();
   // The folder a lock acts on (the selected folder, else the one shown) and the file the
   // encryption and the split act on ("" when the selection is no file).
@@ -87,6 +95,7 @@ class ToolFlows : public QObject {
   void Finish();
   void UpdateEntries();
   void AfterMove(const std::string& from, const std::string& to);
+  void RecoverOneSelected(const std::string& source);
 
   BrowserWindow& window_;
   std::unique_ptr<Job> job_;

@@ -145,6 +145,7 @@ class ToolFlowsTest : public QObject {
   void SplitDeclinedOrStoppedLeavesNoFragments();
   void RecoverCopiesAHealthyFileExactly();
   void RecoverStoppedKeepsAnExactPrefixAndResumes();
+  void RecoverSeveralGoesOnPastOneThatCannotBeRead();
   void LockThenUnlockRestoresTheFolder();
   void EncryptDecryptRoundTripsAndAWrongPasswordChangesNothing();
   void EncryptStoppedLeavesTheFileAsItWas();
@@ -302,6 +303,23 @@ void ToolFlowsTest::RecoverStoppedKeepsAnExactPrefixAndResumes() {
   QVERIFY(ReadBytes(Host("saved.avi")) == original);
 }
 
+void ToolFlowsTest::RecoverSeveralGoesOnPastOneThatCannotBeRead() {
+  MakeWindow();
+  WriteBytes(Host("disc/a.avi"), Pattern(5000));
+  WriteBytes(Host("disc/c.avi"), Pattern(1));
+  fs::create_directories(Host("saved"));
+  QVERIFY(!Run([&] {
+    return flows_->RecoverFiles({{"D:\\disc\\a.avi", "D:\\saved\\a.avi"},
+                                 {"D:\\disc\\gone.avi", "D:\\saved\\gone.avi"},
+                                 {"D:\\disc\\c.avi", "D:\\saved\\c.avi"}});
+  }));
+  QVERIFY(ReadBytes(Host("saved/a.avi")) == Pattern(5000));
+  QVERIFY(ReadBytes(Host("saved/c.avi")) == Pattern(1));
+  QVERIFY(!fs::exists(Host("saved/gone.avi")));
+  QCOMPARE(prompter_.shown.size(), std::size_t(1));
+  QVERIFY(prompter_.shown[0].text.starts_with("Cannot read D:\\disc\\gone.avi"));
+}
+
 void ToolFlowsTest::LockThenUnlockRestoresTheFolder() {
   MakeWindow();
   WriteBytes(Host("secret/notes.txt"), "dear diary");
@@ -383,9 +401,9 @@ void ToolFlowsTest::ClosingWhileAQuestionWaitsEndsTheToolUnchanged() {
   }
   QVERIFY(ReadBytes(Host("plan.doc")) == original);
   QVERIFY(!fs::exists(Host("data.bin - Split Files")));
-  QCOMPARE(std::distance(fs::directory_iterator(drive_->path().toStdString()),
-                         fs::directory_iterator()),
-           std::ptrdiff_t(2));
+  QCOMPARE(
+      std::distance(fs::directory_iterator(drive_->path().toStdString()), fs::directory_iterator()),
+      std::ptrdiff_t(2));
 }
 
 void ToolFlowsTest::MenuEntriesFollowTheSelection() {
