@@ -11,9 +11,9 @@
 namespace kavo::platform {
 
 struct DesktopApp {
-  std::string id;    // desktop file id: "org.example.Viewer.desktop"
-  std::string name;  // Name=
-  std::string exec;  // Exec=, its string escapes already undone
+  std::string id;                      // desktop file id: "org.example.Viewer.desktop"
+  std::string name;                    // Name=
+  std::string exec;                    // Exec=, its string escapes already undone
   std::vector<std::string> mimeTypes;  // MimeType=
 };
 

@@ -159,8 +159,7 @@ void OpenItemsTest::EnterAndDoubleClickOnAFileRunTheOpener() {
   QTreeView* details = window->DetailsList();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   QSignalSpy doubleClicked(details, &QAbstractItemView::doubleClicked);
-  QTRY_VERIFY(details->isVisible() &&
-              details->visualRect(IndexOf(*window, kPlainFile)).isValid());
+  QTRY_VERIFY(details->isVisible() && details->visualRect(IndexOf(*window, kPlainFile)).isValid());
   const QRect cell = details->visualRect(IndexOf(*window, kPlainFile));
   // A double click arrives after the press and release of its first click.
   QTest::mouseClick(details->viewport(), Qt::LeftButton, {}, cell.center());
@@ -191,8 +190,8 @@ void OpenItemsTest::EnterOpensEverySelectedFile() {
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   QItemSelectionModel* selection = window->DetailsList()->selectionModel();
   for (const QString& key : {kSubFolder, kOddFile, kPlainFile}) {
-    selection->select(IndexOf(*window, key), QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
+    selection->select(IndexOf(*window, key),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   selection->setCurrentIndex(IndexOf(*window, kPlainFile), QItemSelectionModel::NoUpdate);
   QTest::keyClick(window->DetailsList(), Qt::Key_Return);
@@ -255,8 +254,7 @@ void OpenItemsTest::OpenWithListsTheDesktopsApplicationsAndRunsOne() {
   Write(apps / "quiet.desktop",
         "[Desktop Entry]\nType=Application\nName=Quiet\nExec=quiet %f\nMimeType=text/plain;\n"
         "NoDisplay=true\n");
-  Write(xdg / "config" / "mimeapps.list",
-        "[Default Applications]\ntext/plain=other.desktop;\n");
+  Write(xdg / "config" / "mimeapps.list", "[Default Applications]\ntext/plain=other.desktop;\n");
 
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));

@@ -60,17 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExpandExecTest,
     testing::Values(
         ExecCase{"lone f", "viewer %f", "/d/a.txt", {"viewer", "/d/a.txt"}},
-        ExecCase{"lone U with options", "viewer --new %U -x", "/d/a", {"viewer", "--new", "/d/a", "-x"}},
+        ExecCase{
+            "lone U with options", "viewer --new %U -x", "/d/a", {"viewer", "--new", "/d/a", "-x"}},
         ExecCase{"F and u the same", "v %F", "/d/a", {"v", "/d/a"}},
         ExecCase{"odd path stays one argument", "viewer %f", kOdd, {"viewer", kOdd}},
-        ExecCase{"odd path in a quoted program", "\"/opt/my app/run\" %u", kOdd,
+        ExecCase{"odd path in a quoted program",
+                 "\"/opt/my app/run\" %u",
+                 kOdd,
                  {"/opt/my app/run", kOdd}},
         ExecCase{"code inside a longer argument", "v --file=%f", "/d/a b", {"v", "--file=/d/a b"}},
         ExecCase{"icon, caption and location dropped", "v %i %c %k %f", "/a", {"v", "/a"}},
         ExecCase{"deprecated codes dropped", "v %d %D %n %N %v %m %f", "/a", {"v", "/a"}},
         ExecCase{"percent kept", "v 100%% %f", "/a", {"v", "100%", "/a"}},
         ExecCase{"no file code: file appended", "v --open", "/a b", {"v", "--open", "/a b"}},
-        ExecCase{"quoting escapes", R"(v "a \"b\" \$c \`d\` \\e" %f)", "/a",
+        ExecCase{"quoting escapes",
+                 R"(v "a \"b\" \$c \`d\` \\e" %f)",
+                 "/a",
                  {"v", "a \"b\" $c `d` \\e", "/a"}},
         ExecCase{"empty quoted argument kept", R"(v "" %f)", "/a", {"v", "", "/a"}},
         ExecCase{"runs of blanks", "  v \t  %f  ", "/a", {"v", "/a"}}),
@@ -135,8 +140,8 @@ class AppsForTypeTest : public testing::Test {
   static void Entry(const fs::path& data, const std::string& relative, const std::string& name,
                     const std::string& mime, const std::string& extra = "") {
     Write(data / "applications" / relative, "[Desktop Entry]\nType=Application\nName=" + name +
-                                                 "\nExec=" + name + " %f\nMimeType=" + mime +
-                                                 ";\n" + extra);
+                                                "\nExec=" + name + " %f\nMimeType=" + mime + ";\n" +
+                                                extra);
   }
 
   static std::vector<std::string> Ids(const std::vector<DesktopApp>& apps) {
@@ -224,8 +229,7 @@ TEST_F(AppsForTypeTest, LaunchRefusesWhatCannotRun) {
   EXPECT_FALSE(LaunchDesktopApp({"a.desktop", "A", "v %f", {}}, "no drive", ec));
   EXPECT_TRUE(ec);
   ScopedDrives drives("T:=" + folder_.Path());
-  EXPECT_FALSE(
-      LaunchDesktopApp({"a.desktop", "A", "/nonexistent/program %f", {}}, "T:\\a", ec));
+  EXPECT_FALSE(LaunchDesktopApp({"a.desktop", "A", "/nonexistent/program %f", {}}, "T:\\a", ec));
   EXPECT_TRUE(ec);
 }
 

@@ -1,4 +1,6 @@
 // The applications of the freedesktop desktop entries and mime associations.
+#include "platform/desktop_apps.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_apps.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -47,8 +48,8 @@ std::vector<std::string> EnvFolders(const char* name, const std::string& fallbac
 }
 
 std::vector<std::string> ApplicationFolders() {
-  std::vector<std::string> folders{
-      EnvFolder("XDG_DATA_HOME", HomeFolder() + "/.local/share") + "/applications"};
+  std::vector<std::string> folders{EnvFolder("XDG_DATA_HOME", HomeFolder() + "/.local/share") +
+                                   "/applications"};
   for (const std::string& data : EnvFolders("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
     folders.push_back(data + "/applications");
   }
