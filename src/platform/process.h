@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace kavo::platform {
 
@@ -23,5 +26,9 @@ void SetPriority(int priorityClass, int threadPriority);
 // Waits `total` in 20 ms steps, calling `between` before and after each step; stops early
 // when it returns true.
 void SleepYielding(std::chrono::milliseconds total, const std::function<bool()>& between);
+
+// Starts a program from an argument vector (the first element found on PATH), never through a
+// shell, in a session of its own; nobody waits for it, and it is reaped when it ends.
+bool StartDetached(const std::vector<std::string>& argv, std::error_code& ec);
 
 }  // namespace kavo::platform

@@ -6,6 +6,7 @@
 
 #include "window/browser_window.h"
 #include "window/filter_menu.h"
+#include "window/item_opener.h"
 #include "window/tool_flows.h"
 #include "window/window_layout.h"
 
@@ -122,6 +123,7 @@ void BrowserWindow::MakeMenus() {
   QAction* newWindow =
       file->addAction(tr("&New Window"), this, [this] { OpenNewWindow(curPath_); });
   newWindow->setShortcut(QKeySequence::New);
+  opener_->AddOpenWithMenu(file);
   file->addAction(tr("&Close"), this, &QWidget::close);
   QMenu* view = menuBar()->addMenu(tr("&View"));
   MakeViewMenu(view);

@@ -24,6 +24,7 @@
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
 #include "window/item_icons.h"
+#include "window/item_opener.h"
 #include "window/search_controller.h"
 #include "window/window_layout.h"
 
@@ -340,11 +341,12 @@ QWidget* BrowserWindow::MakeBody() {
 QWidget* BrowserWindow::MakeItemList() {
   itemView_ = new ItemView(first_);
   itemView_->setObjectName("itemList");
+  opener_ = new ItemOpener(*this);
   connect(itemView_, &ItemView::Activated, this, [this](const QString& key) {
     if (key == QLatin1String(kNothingFoundKey)) return;  // a search's "nothing found" line
     active_ = ActiveControl::kItemList;
     if (ShowFileInImage(key)) return;
-    OpenFolder(key.toStdString());
+    opener_->Activate(key);
   });
   return itemView_;
 }

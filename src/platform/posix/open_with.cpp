@@ -13,6 +13,7 @@
 
 #include "platform/posix/host_io.h"
 #include "platform/posix/shell_seams.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 
 extern char** environ;
@@ -62,6 +63,18 @@ void ReapLater(pid_t pid) {
 }
 
 }  // namespace
+
+bool StartDetached(const std::vector<std::string>& argv, std::error_code& ec) {
+  ec.clear();
+  if (argv.empty() || argv.front().empty()) {
+    ec = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
+  const std::optional<pid_t> pid = SpawnDetached(argv, ec);
+  if (!pid) return false;
+  ReapLater(*pid);
+  return true;
+}
 
 bool OpenWithDesktop(std::string_view logicalPath, std::error_code& ec) {
   ec.clear();
