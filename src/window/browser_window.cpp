@@ -24,6 +24,7 @@
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
 #include "window/item_icons.h"
+#include "window/item_list_keys.h"
 #include "window/search_controller.h"
 #include "window/window_layout.h"
 
@@ -128,6 +129,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   MakeSearchFrame();
   MakeImageBuilds();
   MakeNavigation();
+  listKeys_ = new ItemListKeys(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -52,6 +52,7 @@ class FolderSizeJob;
 class SearchController;
 class ImageController;
 class Navigation;
+class ItemListKeys;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -190,6 +191,7 @@ class BrowserWindow : public QMainWindow {
   const History& Visited() const { return history_; }
   // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
   Navigation* Navigator() const { return navigation_; }
+  ItemListKeys* ListKeys() const { return listKeys_; }
 
   // --- Search (browser_search.cpp) ---
   // Puts `text` into the search box and searches as that trigger does. A search already
@@ -281,6 +283,8 @@ class BrowserWindow : public QMainWindow {
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
+  friend class ItemListKeys;  // a rename in place moves the selection's path
+  ItemListKeys* listKeys_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,16 @@ class FolderListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
+  // The Name cell is editable; a new text goes to the rename handler, which renames the item
+  // where it lives and then calls RenameItem.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  using RenameHandler = std::function<bool(int row, const QString& text)>;
+  void SetRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+  // The item at `row` now lives under `key` and shows `text`.
+  void RenameItem(int row, const QString& key, const QString& text);
+  // Rows in a new order: `order[i]` is the present row of the item that goes to row i.
+  void Reorder(const std::vector<std::size_t>& order);
 
   void Clear();
   // Listing rows with whole file names, hidden ones kept (the listing already left them out
@@ -101,6 +112,7 @@ class FolderListModel : public QAbstractTableModel {
   bool showHidden_ = false;
   bool folderSizes_ = false;
   mutable ItemIcons icons_;  // caches filled on first use of an extension
+  RenameHandler renameHandler_;
 };
 
 }  // namespace kavo::window
