@@ -283,7 +283,7 @@ class BrowserWindow : public QMainWindow {
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
-  friend class ItemListKeys;  // a rename in place moves the selection's path
+  friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
   ItemListKeys* listKeys_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;

@@ -9,6 +9,8 @@
 
 #include "platform/file_system.h"
 #include "storage/text.h"
+#include "tree/folder_tree.h"
+#include "tree/tree_nodes.h"
 #include "window/browser_window.h"
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
@@ -112,6 +114,8 @@ void ItemListKeys::ApplySort() {
     rows.push_back(std::move(entry));
   }
   model->Reorder(SortedRows(rows, kind, state.descending));
+  const QModelIndex current = window_.DetailsList()->selectionModel()->currentIndex();
+  if (current.isValid()) window_.ItemList()->Current()->scrollTo(current);
 }
 
 void ItemListKeys::ShowSortIndicator() {
@@ -210,9 +214,27 @@ bool ItemListKeys::Rename(int row, const QString& text) {
     }
     return false;
   }
+  const bool folder = IsFolderItem(item);
   model->RenameItem(row, Q(newPath), name);
   if (window_.selPath_ == oldPath) window_.selPath_ = newPath;
+  if (folder) RenameTreeNode(oldPath, name);
   return true;
+}
+
+// The folder tree follows a renamed folder: under the listed folder its children are brought
+// in line at once; elsewhere the old node goes and the next listing there adds the new one.
+void ItemListKeys::RenameTreeNode(const std::string& oldPath, const QString& newName) {
+  const bool listedChild = window_.listedKind_ == search::PlaceKind::kFolder &&
+                           ParentFolder(oldPath) == window_.curPath_;
+  if (!listedChild) {
+    window_.Folders()->RemoveNode(tree::KeyOf(Q(oldPath)));
+    return;
+  }
+  const QString oldName = LastComponent(Q(oldPath));
+  for (QString& name : window_.listedFolders_) {
+    if (name == oldName) name = newName;
+  }
+  window_.SyncTreeChildren();
 }
 
 // Shown once the editor has closed: a dialog inside the commit would reenter the view.

@@ -40,6 +40,7 @@ class ItemListKeys : public QObject {
   // says enough (the separator, an item gone since it was listed).
   std::optional<QString> RenameRefusal(int row) const;
   bool Rename(int row, const QString& text);
+  void RenameTreeNode(const std::string& oldPath, const QString& newName);
   void Tell(const QString& text);
 
   BrowserWindow& window_;

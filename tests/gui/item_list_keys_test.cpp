@@ -17,6 +17,7 @@
 #include "gui/window_wait.h"
 #include "platform/platform_env.h"
 #include "support/scripted_prompter.h"
+#include "tree/folder_tree.h"
 #include "window/browser_window.h"
 
 using kavo::platform::testing_env::ScopedDrives;
@@ -146,8 +147,10 @@ void ItemListKeysTest::ColumnsSortByTheirKindWithFoldersFirst() {
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   QCOMPARE(Names(*window), QStringLiteral("alpha Zeta A10.log b9.txt c100.jpg"));
 
-  // Every click flips the order.
+  // Every click flips the order; the selection stays on its item.
+  QVERIFY(window->ItemList()->SelectKey("D:\\docs\\b9.txt", false));
   ClickHeader(*window, "Name");
+  QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{"D:\\docs\\b9.txt"});
   QCOMPARE(Names(*window), QStringLiteral("Zeta alpha c100.jpg b9.txt A10.log"));
   ClickHeader(*window, "Size");
   QCOMPARE(Names(*window), QStringLiteral("alpha Zeta b9.txt A10.log c100.jpg"));
@@ -230,9 +233,12 @@ void ItemListKeysTest::F2RenamesOnDiskKeepingExtensionAndCase() {
   QVERIFY(std::filesystem::exists(docs_ / "a10.log"));
   QVERIFY(!std::filesystem::exists(docs_ / "A10.log"));
 
+  QVERIFY(window->Folders()->Node("D:\\docs\\Zeta") != nullptr);
   RenameInPlace(*window, "D:\\docs\\Zeta", "Omega.d");
   QVERIFY(std::filesystem::is_directory(docs_ / "Omega.d"));
   QVERIFY(ItemKeys(*window).contains("D:\\docs\\Omega.d"));
+  QVERIFY(window->Folders()->Node("D:\\docs\\Zeta") == nullptr);
+  QVERIFY(window->Folders()->Node("D:\\docs\\Omega.d") != nullptr);
   QTest::qWait(20);
   QVERIFY(prompter_.shown.empty());
 }
