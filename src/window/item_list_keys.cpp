@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSplitter>
 #include <QTimer>
 #include <optional>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "window/browser_window.h"
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
+#include "window/window_layout.h"
 
 namespace kavo::window {
 namespace {
@@ -29,6 +31,9 @@ constexpr char kCollectionItem[] =
 constexpr char kForbidden[] = "\\/:*?\"<>|";
 constexpr char kNameTitle[] = "Name";
 constexpr int kFileBits = 3;  // PathKindBits: a file (1) or a folder (2)
+// Past this width the preview shows the selected item, which a rename would pull away from it.
+constexpr int kPreviewBlocksRenameTwips = 400;
+constexpr char kPreviewOpen[] = "Close the preview panel to rename an item in place.";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -149,6 +154,10 @@ void ItemListKeys::StartRename() {
     current = selected.isEmpty() ? QModelIndex() : selected.front();
   }
   if (!current.isValid()) return;
+  if (window_.SecondSplitter()->sizes().value(1) * kTwipsPerPixel > kPreviewBlocksRenameTwips) {
+    window_.Ask().Status(kPreviewOpen);
+    return;
+  }
   const int row = current.row();
   const std::optional<QString> refusal = RenameRefusal(row);
   if (refusal) {

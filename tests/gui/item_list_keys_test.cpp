@@ -79,6 +79,7 @@ class ItemListKeysTest : public QObject {
   void F2RefusesBadNames_data();
   void F2RefusesBadNames();
   void F2RefusesDrives();
+  void F2DoesNothingWhileThePreviewIsOpen();
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
@@ -289,6 +290,21 @@ void ItemListKeysTest::F2RefusesDrives() {
   QVERIFY(window->DetailsList()->viewport()->findChild<QLineEdit*>() == nullptr);
   QTRY_COMPARE(prompter_.shown.size(), std::size_t{1});
   QCOMPARE(prompter_.beeps, 1);
+}
+
+void ItemListKeysTest::F2DoesNothingWhileThePreviewIsOpen() {
+  auto window = ShownWindow();
+  QVERIFY(window);
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  window->TogglePreview(3000);
+  QVERIFY(window->PreviewOpen());
+  QVERIFY(window->ItemList()->SelectKey("D:\\docs\\b9.txt", true));
+  QTest::keyClick(window->DetailsList(), Qt::Key_F2);
+  QVERIFY(window->DetailsList()->viewport()->findChild<QLineEdit*>() == nullptr);
+  QCOMPARE(prompter_.statuses.size(), std::size_t{1});
+  window->TogglePreview(0);
+  QTest::keyClick(window->DetailsList(), Qt::Key_F2);
+  QVERIFY(window->DetailsList()->viewport()->findChild<QLineEdit*>() != nullptr);
 }
 
 QTEST_MAIN(ItemListKeysTest)
