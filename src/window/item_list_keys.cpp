@@ -60,6 +60,17 @@ bool HasForbiddenCharacter(const QString& name) {
   return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
+QString RenameErrorText(const std::error_code& ec, const QString& newName) {
+  if (ec == std::errc::file_exists) {
+    return QStringLiteral("An item named \"%1\" already exists here.").arg(newName);
+  }
+  if (ec == std::errc::permission_denied || ec == std::errc::device_or_resource_busy ||
+      ec == std::errc::text_file_busy) {
+    return QString::fromLatin1(kInUse);
+  }
+  return Q(ec.message());
+}
+
 }  // namespace
 
 ItemListKeys::ItemListKeys(BrowserWindow& window) : QObject(&window), window_(window) {
@@ -213,14 +224,7 @@ bool ItemListKeys::Rename(int row, const QString& text) {
   if (platform::Exists(newPath)) ec = std::make_error_code(std::errc::file_exists);
   if (!ec) platform::RenameFile(oldPath, newPath, ec);
   if (ec) {
-    if (ec == std::errc::file_exists) {
-      Tell(QStringLiteral("An item named \"%1\" already exists here.").arg(name + extension));
-    } else if (ec == std::errc::permission_denied || ec == std::errc::device_or_resource_busy ||
-               ec == std::errc::text_file_busy) {
-      Tell(QString::fromLatin1(kInUse));
-    } else {
-      Tell(Q(ec.message()));
-    }
+    Tell(RenameErrorText(ec, name + extension));
     return false;
   }
   const bool folder = IsFolderItem(item);
