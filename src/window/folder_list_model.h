@@ -3,9 +3,9 @@
 // The item list's rows: general items, each with a unique key, a text, an icon key, a tag and
 // one sub-item text per column after the first. Listings arrive in batches already in order
 // (folders first, then files, names ignoring case), so the model re-orders only when told (a
-// column click, Reorder); an item whose
-// key is listed again is updated where it stands, which lets a place be refreshed in place
-// (mark all unconfirmed, list again, remove what stayed unconfirmed).
+// column click, Reorder); an item whose key is listed again is updated where it stands, which
+// lets a place be refreshed in place (mark all unconfirmed, list again, remove what stayed
+// unconfirmed).
 // Invariant: rowOfKey_ maps every item's key to its row.
 
 #include <QAbstractTableModel>
