@@ -25,6 +25,7 @@
 #include "window/folder_size_job.h"
 #include "window/item_icons.h"
 #include "window/item_opener.h"
+#include "window/item_list_keys.h"
 #include "window/search_controller.h"
 #include "window/window_layout.h"
 
@@ -129,6 +130,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   MakeSearchFrame();
   MakeImageBuilds();
   MakeNavigation();
+  listKeys_ = new ItemListKeys(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

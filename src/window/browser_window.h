@@ -53,6 +53,7 @@ class SearchController;
 class ImageController;
 class Navigation;
 class ItemOpener;
+class ItemListKeys;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -192,6 +193,7 @@ class BrowserWindow : public QMainWindow {
   // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
   Navigation* Navigator() const { return navigation_; }
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
+  ItemListKeys* ListKeys() const { return listKeys_; }
 
   // --- Search (browser_search.cpp) ---
   // Puts `text` into the search box and searches as that trigger does. A search already
@@ -284,6 +286,8 @@ class BrowserWindow : public QMainWindow {
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
   ItemOpener* opener_ = nullptr;
+  friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
+  ItemListKeys* listKeys_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;

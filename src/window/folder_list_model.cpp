@@ -39,6 +39,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
   const bool first = index.column() == 0;
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
       return DisplayText(item, index.column());
     case Qt::DecorationRole:
       return first ? QVariant(icons_.IconOfKey(item.iconKey)) : QVariant();
@@ -72,6 +73,49 @@ QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, i
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   }
   return {};
+}
+
+Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.isValid() && index.column() == 0) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() != 0 || !renameHandler_) {
+    return false;
+  }
+  return renameHandler_(index.row(), value.toString());
+}
+
+void FolderListModel::RenameItem(int row, const QString& key, const QString& text) {
+  ListItem& item = items_.at(row);
+  rowOfKey_.remove(item.key);
+  item.key = key;
+  item.text = text;
+  if (!item.row.key.empty()) {
+    item.row.key = key.toStdString();
+    item.row.name = key.mid(key.lastIndexOf(QLatin1Char('\\')) + 1).toStdString();
+  }
+  rowOfKey_.insert(key, row);
+  emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+}
+
+void FolderListModel::Reorder(const std::vector<std::size_t>& order) {
+  if (order.size() != items_.size()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> newRow(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) newRow[order[i]] = static_cast<int>(i);
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& old : before) after << index(newRow[old.row()], old.column());
+  std::deque<ListItem> sorted;
+  for (const std::size_t from : order) sorted.push_back(std::move(items_[from]));
+  items_ = std::move(sorted);
+  RebuildIndex();
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FolderListModel::Clear() {

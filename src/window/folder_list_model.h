@@ -2,15 +2,17 @@
 
 // The item list's rows: general items, each with a unique key, a text, an icon key, a tag and
 // one sub-item text per column after the first. Listings arrive in batches already in order
-// (folders first, then files, names ignoring case), so the model never re-sorts; an item whose
-// key is listed again is updated where it stands, which lets a place be refreshed in place
-// (mark all unconfirmed, list again, remove what stayed unconfirmed).
+// (folders first, then files, names ignoring case), so the model re-orders only when told (a
+// column click, Reorder); an item whose key is listed again is updated where it stands, which
+// lets a place be refreshed in place (mark all unconfirmed, list again, remove what stayed
+// unconfirmed).
 // Invariant: rowOfKey_ maps every item's key to its row.
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +37,16 @@ class FolderListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
+  // The Name cell is editable; a new text goes to the rename handler, which renames the item
+  // where it lives and then calls RenameItem.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  using RenameHandler = std::function<bool(int row, const QString& text)>;
+  void SetRenameHandler(RenameHandler handler) { renameHandler_ = std::move(handler); }
+  // The item at `row` now lives under `key` and shows `text`.
+  void RenameItem(int row, const QString& key, const QString& text);
+  // Rows in a new order: `order[i]` is the present row of the item that goes to row i.
+  void Reorder(const std::vector<std::size_t>& order);
 
   void Clear();
   // Listing rows with whole file names, hidden ones kept (the listing already left them out
@@ -101,6 +113,7 @@ class FolderListModel : public QAbstractTableModel {
   bool showHidden_ = false;
   bool folderSizes_ = false;
   mutable ItemIcons icons_;  // caches filled on first use of an extension
+  RenameHandler renameHandler_;
 };
 
 }  // namespace kavo::window
