@@ -4,19 +4,16 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <iostream>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "cli/command_groups.h"
 #include "cli/stop_signal.h"
 #include "fileops/recovery.h"
+#include "fileops/recovery_source.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "storage/gen_run.h"
@@ -43,115 +40,6 @@ int RunRecover(CommandContext& context, std::span<const std::string> args);
 
 constexpr CommandSpec kRecoverSpec = {"recover", "copy a file from a damaged medium", kRecoverUsage,
                                       RunRecover};
-
-// One read handed to the worker. Shared, so that a worker abandoned in a stalled read still
-// owns its file and buffer when the read finally returns.
-struct ReadSlot {
-  std::mutex mutex;
-  std::condition_variable changed;
-  platform::File file;
-  bool pending = false;  // a read waits for the worker
-  bool done = false;     // its result is in `result` and `buffer`
-  bool quit = false;
-  std::uint64_t offset = 0;
-  std::vector<char> buffer;
-  fileops::SourceRead result;
-};
-
-void ServeReads(const std::shared_ptr<ReadSlot>& slot) {
-  std::unique_lock lock(slot->mutex);
-  for (;;) {
-    slot->changed.wait(lock, [&slot] { return slot->pending || slot->quit; });
-    if (slot->quit) return;
-    slot->pending = false;
-    lock.unlock();  // the reader waits on `done`; nothing else touches the buffer meanwhile
-    std::error_code ec;
-    const std::size_t got = slot->file.ReadAt(slot->offset, slot->buffer, ec);
-    lock.lock();
-    slot->result = {got, ec};
-    slot->done = true;
-    slot->changed.notify_all();
-  }
-}
-
-// The source file, read on a worker thread so that a read still running at its deadline can
-// be given up: its worker is left to finish on its own, and the next read opens the file
-// again on a fresh one.
-class TimedFileSource final : public fileops::RecoverySource {
- public:
-  explicit TimedFileSource(std::string path) : path_(std::move(path)) {}
-  ~TimedFileSource() override { StopWorker(true); }
-  TimedFileSource(const TimedFileSource&) = delete;
-  TimedFileSource& operator=(const TimedFileSource&) = delete;
-
-  std::optional<std::uint64_t> Open(std::error_code& ec) override {
-    const std::optional<platform::FileStatus> status = platform::Status(path_, ec);
-    if (!status) return std::nullopt;
-    if (status->IsDirectory()) {
-      ec = std::make_error_code(std::errc::is_a_directory);
-      return std::nullopt;
-    }
-    if (!StartWorker(fileops::kRecoverySlowRead, ec)) return std::nullopt;
-    return slot_->file.Size(ec);
-  }
-
-  fileops::SourceRead ReadAt(std::uint64_t offset, std::span<char> out,
-                             fileops::RecoveryTime deadline) override {
-    std::error_code ec;
-    if (!slot_ && !StartWorker(TimeLeft(deadline), ec)) return {0, ec};
-    std::unique_lock lock(slot_->mutex);
-    slot_->offset = offset;
-    slot_->buffer.resize(out.size());
-    slot_->done = false;
-    slot_->pending = true;
-    slot_->changed.notify_all();
-    if (!slot_->changed.wait_until(lock, deadline, [this] { return slot_->done; })) {
-      lock.unlock();
-      StopWorker(false);
-      return {0, std::make_error_code(std::errc::timed_out)};
-    }
-    std::copy_n(slot_->buffer.begin(), std::min(slot_->result.bytes, out.size()), out.begin());
-    return slot_->result;
-  }
-
-  bool Present() override { return platform::Attributes(path_).has_value(); }
-
- private:
-  static std::chrono::milliseconds TimeLeft(fileops::RecoveryTime deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return std::max(left, std::chrono::milliseconds(1));
-  }
-
-  bool StartWorker(std::chrono::milliseconds openLimit, std::error_code& ec) {
-    platform::File file = platform::File::OpenForReadWithin(path_, openLimit, ec);
-    if (!file.IsOpen()) return false;
-    slot_ = std::make_shared<ReadSlot>();
-    slot_->file = std::move(file);
-    worker_ = std::thread(ServeReads, slot_);
-    return true;
-  }
-
-  // `wait`: the worker is idle and ends at once; otherwise it may be stuck in a read.
-  void StopWorker(bool wait) {
-    if (!slot_) return;
-    {
-      std::lock_guard lock(slot_->mutex);
-      slot_->quit = true;
-      slot_->changed.notify_all();
-    }
-    if (wait) {
-      worker_.join();
-    } else {
-      worker_.detach();
-    }
-    slot_.reset();
-  }
-
-  std::string path_;
-  std::shared_ptr<ReadSlot> slot_;
-  std::thread worker_;
-};
 
 // Ctrl-C as the stop key. Each press is taken once and the handler is put back at once, so a
 // press during the question that follows is a new request rather than the end of the tool.
@@ -269,7 +157,7 @@ int RunRecover(CommandContext& context, std::span<const std::string> args) {
   RecoverPrompter prompter(context.prompter, interactive);
   InterruptKeys keys;
   fileops::SteadyRecoveryClock clock;
-  TimedFileSource reader(source);
+  fileops::TimedFileSource reader(source);
   const fileops::RecoveryResult result =
       fileops::RecoverFile(source, reader, target, {prompter, keys, clock});
   return Report(context, result, keys, source, target);

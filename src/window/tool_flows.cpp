@@ -12,6 +12,7 @@
 #include "fileops/file_crypt.h"
 #include "fileops/file_split.h"
 #include "fileops/folder_lock.h"
+#include "fileops/recovery_source.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "storage/gen_run.h"
@@ -51,35 +52,6 @@ class WorkerPrompter final : public Prompter {
  private:
   Prompter& asker_;
   Progress& progress_;
-};
-
-// The file on a damaged medium, read on the tool's worker.
-class FileSource final : public fileops::RecoverySource {
- public:
-  explicit FileSource(std::string path) : path_(std::move(path)) {}
-
-  std::optional<std::uint64_t> Open(std::error_code& ec) override {
-    const std::optional<platform::FileStatus> status = platform::Status(path_, ec);
-    if (!status) return std::nullopt;
-    if (status->IsDirectory()) {
-      ec = std::make_error_code(std::errc::is_a_directory);
-      return std::nullopt;
-    }
-    file_ = platform::File::OpenForReadWithin(path_, fileops::kRecoverySlowRead, ec);
-    if (!file_.IsOpen()) return std::nullopt;
-    return file_.Size(ec);
-  }
-  fileops::SourceRead ReadAt(std::uint64_t offset, std::span<char> out,
-                             fileops::RecoveryTime) override {
-    std::error_code ec;
-    const std::size_t got = file_.ReadAt(offset, out, ec);
-    return {got, ec};
-  }
-  bool Present() override { return platform::Attributes(path_).has_value(); }
-
- private:
-  std::string path_;
-  platform::File file_;
 };
 
 // Counts what the copy handles into the progress the window polls.
@@ -301,7 +273,8 @@ bool ToolFlows::Recover(const std::string& source, const std::string& target) {
 bool ToolFlows::RecoverFiles(std::vector<Copy> copies) {
   if (copies.empty()) return false;
   SourceMaker maker = sourceMaker_ ? sourceMaker_ : [](const std::string& path) {
-    return std::unique_ptr<fileops::RecoverySource>(std::make_unique<FileSource>(path));
+    return std::unique_ptr<fileops::RecoverySource>(
+        std::make_unique<fileops::TimedFileSource>(path));
   };
   auto results = std::make_shared<std::vector<fileops::RecoveryResult>>();
   const QString title = tr("Recovering %1")
