@@ -28,7 +28,6 @@
 #include "tree/tree_nodes.h"
 #include "window/browser_window.h"
 
-using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::testing_support::WriteFile;
@@ -80,19 +79,14 @@ class BrowserListingTest : public QObject {
   }
 
   std::filesystem::path root_;
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> drive_;
-  std::unique_ptr<ScopedDrives> drives_;
+  std::unique_ptr<kavo::testing_support::HomeAndDriveD> place_;
   ScriptedPrompter prompter_;
 };
 
 void BrowserListingTest::init() {
-  home_ = std::make_unique<QTemporaryDir>();
-  drive_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(home_->isValid() && drive_->isValid());
-  qputenv("KAVO_HOME", home_->path().toUtf8());
-  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString() + ":HD");
-  root_ = drive_->path().toStdString();
+  place_ = std::make_unique<kavo::testing_support::HomeAndDriveD>();
+  QVERIFY(place_->Valid());
+  root_ = place_->drive.path().toStdString();
   WriteFile(root_ / "docs" / "letter.txt", 10);
   WriteFile(root_ / "docs" / "photo.jpg", 20);
   WriteFile(root_ / "docs" / "notes.txt", 30);
@@ -105,10 +99,7 @@ void BrowserListingTest::init() {
 }
 
 void BrowserListingTest::cleanup() {
-  drives_.reset();
-  qunsetenv("KAVO_HOME");
-  drive_.reset();
-  home_.reset();
+  place_.reset();
 }
 
 void BrowserListingTest::FilePathListsItsFolderWithTheFileSelected() {

@@ -19,7 +19,6 @@
 #include "support/scripted_prompter.h"
 #include "window/browser_window.h"
 
-using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::testing_support::WriteFile;
@@ -70,19 +69,14 @@ class FilterMenuTest : public QObject {
     return finished.wait(10000);
   }
 
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> drive_;
-  std::unique_ptr<ScopedDrives> drives_;
+  std::unique_ptr<kavo::testing_support::HomeAndDriveD> place_;
   ScriptedPrompter prompter_;
 };
 
 void FilterMenuTest::init() {
-  home_ = std::make_unique<QTemporaryDir>();
-  drive_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(home_->isValid() && drive_->isValid());
-  qputenv("KAVO_HOME", home_->path().toUtf8());
-  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString() + ":HD");
-  const std::filesystem::path root = drive_->path().toStdString();
+  place_ = std::make_unique<kavo::testing_support::HomeAndDriveD>();
+  QVERIFY(place_->Valid());
+  const std::filesystem::path root = place_->drive.path().toStdString();
   WriteFile(root / "docs" / "letter.txt", 10);
   WriteFile(root / "docs" / "notes.txt", 3000);
   WriteFile(root / "docs" / "photo.jpg", 20);
@@ -95,10 +89,7 @@ void FilterMenuTest::init() {
 }
 
 void FilterMenuTest::cleanup() {
-  drives_.reset();
-  qunsetenv("KAVO_HOME");
-  drive_.reset();
-  home_.reset();
+  place_.reset();
 }
 
 void FilterMenuTest::MenuSitsInTheViewMenu() {

@@ -20,7 +20,6 @@
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
 
-using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::ItemKeys;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
@@ -104,19 +103,14 @@ class ItemListKeysTest : public QObject {
   }
 
   std::filesystem::path docs_;
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> drive_;
-  std::unique_ptr<ScopedDrives> drives_;
+  std::unique_ptr<kavo::testing_support::HomeAndDriveD> place_;
   ScriptedPrompter prompter_;
 };
 
 void ItemListKeysTest::init() {
-  home_ = std::make_unique<QTemporaryDir>();
-  drive_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(home_->isValid() && drive_->isValid());
-  qputenv("KAVO_HOME", home_->path().toUtf8());
-  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString() + ":HD");
-  const std::filesystem::path root = drive_->path().toStdString();
+  place_ = std::make_unique<kavo::testing_support::HomeAndDriveD>();
+  QVERIFY(place_->Valid());
+  const std::filesystem::path root = place_->drive.path().toStdString();
   docs_ = root / "docs";
   // Texts sort "10 KB" < "100 KB" < "9 KB"; bytes do not.
   WriteFile(docs_ / "b9.txt", 9 * kKiB);
@@ -136,10 +130,7 @@ void ItemListKeysTest::init() {
 }
 
 void ItemListKeysTest::cleanup() {
-  drives_.reset();
-  qunsetenv("KAVO_HOME");
-  drive_.reset();
-  home_.reset();
+  place_.reset();
 }
 
 void ItemListKeysTest::ColumnsSortByTheirKindWithFoldersFirst() {

@@ -28,7 +28,6 @@
 #include "window/item_opener.h"
 #include "window/item_view.h"
 
-using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::window::BrowserWindow;
@@ -103,23 +102,18 @@ class OpenItemsTest : public QObject {
   }
 
   std::filesystem::path root_;
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> drive_;
+  std::unique_ptr<kavo::testing_support::HomeAndDriveD> place_;
   std::unique_ptr<QTemporaryDir> xdg_;
-  std::unique_ptr<ScopedDrives> drives_;
   std::unique_ptr<kavo::EzIO> store_;
   ScriptedPrompter prompter_;
   QStringList opened_;
 };
 
 void OpenItemsTest::init() {
-  home_ = std::make_unique<QTemporaryDir>();
-  drive_ = std::make_unique<QTemporaryDir>();
+  place_ = std::make_unique<kavo::testing_support::HomeAndDriveD>();
   xdg_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(home_->isValid() && drive_->isValid() && xdg_->isValid());
-  qputenv("KAVO_HOME", home_->path().toUtf8());
-  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString() + ":HD");
-  root_ = drive_->path().toStdString();
+  QVERIFY(place_->Valid() && xdg_->isValid());
+  root_ = place_->drive.path().toStdString();
   Write(root_ / "docs" / "a b 'q' $(x).txt", "odd");
   Write(root_ / "docs" / "c.txt", "plain");
   Write(root_ / "docs" / "report.txt", "report");
@@ -141,11 +135,8 @@ void OpenItemsTest::cleanup() {
     qunsetenv(name);
   }
   store_.reset();
-  drives_.reset();
-  qunsetenv("KAVO_HOME");
+  place_.reset();
   xdg_.reset();
-  drive_.reset();
-  home_.reset();
 }
 
 void OpenItemsTest::EnterAndDoubleClickOnAFileRunTheOpener() {
@@ -270,7 +261,7 @@ void OpenItemsTest::OpenWithListsTheDesktopsApplicationsAndRunsOne() {
   menu->actions().at(1)->trigger();
   QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(out), kWaitMs);
   QCOMPARE(QString::fromStdString(ReadAll(out)),
-           "--from-menu\n" + drive_->path() + "/docs/a b 'q' $(x).txt\n");
+           "--from-menu\n" + place_->drive.path() + "/docs/a b 'q' $(x).txt\n");
   QVERIFY(opened_.isEmpty());
 }
 

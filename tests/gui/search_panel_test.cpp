@@ -31,7 +31,6 @@
 #include "support/zip_bytes.h"
 #include "window/browser_window.h"
 
-using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::testing_support::WriteFile;
@@ -143,20 +142,15 @@ class SearchPanelTest : public QObject {
   }
 
   std::filesystem::path root_;
-  std::unique_ptr<QTemporaryDir> home_;
-  std::unique_ptr<QTemporaryDir> drive_;
-  std::unique_ptr<ScopedDrives> drives_;
+  std::unique_ptr<kavo::testing_support::HomeAndDriveD> place_;
   std::unique_ptr<kavo::EzIO> store_;
   ScriptedPrompter prompter_;
 };
 
 void SearchPanelTest::init() {
-  home_ = std::make_unique<QTemporaryDir>();
-  drive_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(home_->isValid() && drive_->isValid());
-  qputenv("KAVO_HOME", home_->path().toUtf8());
-  drives_ = std::make_unique<ScopedDrives>("D:=" + drive_->path().toStdString() + ":HD");
-  root_ = drive_->path().toStdString();
+  place_ = std::make_unique<kavo::testing_support::HomeAndDriveD>();
+  QVERIFY(place_->Valid());
+  root_ = place_->drive.path().toStdString();
   WriteFile(root_ / "docs" / "report.txt", std::string(100, 'r'));
   WriteFile(root_ / "docs" / "tree.txt", "t");
   WriteFile(root_ / "notes" / "report-2023.txt", std::string(3000, 'n'));
@@ -176,10 +170,7 @@ void SearchPanelTest::init() {
 
 void SearchPanelTest::cleanup() {
   store_.reset();
-  drives_.reset();
-  qunsetenv("KAVO_HOME");
-  drive_.reset();
-  home_.reset();
+  place_.reset();
 }
 
 void SearchPanelTest::SearchFromImagesListsRowsAndResultText() {
@@ -473,7 +464,7 @@ void SearchPanelTest::NoImageYesMakesItAndSaysSo() {
   QSignalSpy builds(window.get(), &BrowserWindow::ImageBuildChanged);
   window->StartSearch("report", SearchTrigger::kClick);
   QTRY_VERIFY_WITH_TIMEOUT(builds.count() == 2, kWaitMs);  // started, then ended
-  QVERIFY(std::filesystem::exists(home_->filePath("Archives/HD/D.nvi").toStdString()));
+  QVERIFY(std::filesystem::exists(place_->home.filePath("Archives/HD/D.nvi").toStdString()));
   QCOMPARE(prompter_.shown.size(), std::size_t{2});
   QCOMPARE(prompter_.shown[1].text,
            std::string("A snapshot of your local disks has been successfully created."));
@@ -549,7 +540,7 @@ void SearchPanelTest::OptionsMenuAndButtonFollowImagesAndFilter() {
 
 void SearchPanelTest::DamagedImageAndMissingPlaceAreTold() {
   BuildImageOfD();
-  const std::filesystem::path info = home_->filePath("Archives/HD/D-Info.nvi").toStdString();
+  const std::filesystem::path info = place_->home.filePath("Archives/HD/D-Info.nvi").toStdString();
   std::filesystem::resize_file(info, std::filesystem::file_size(info) - 10);
   auto window = MakeWindow();
   QVERIFY(SearchAndWait(*window, "report"));

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/platform_env.h"
 #include "platform/progress.h"
 #include "search/image_builder.h"
 #include "storage/ezio.h"
@@ -16,6 +19,24 @@
 #include "window/browser_window.h"
 
 namespace kavo::testing_support {
+
+// One test's program folder (KAVO_HOME) and drive D: (a fixed drive), each a fresh folder,
+// gone again with the object.
+struct HomeAndDriveD {
+  HomeAndDriveD() : drives("D:=" + drive.path().toStdString() + ":HD") {
+    qputenv("KAVO_HOME", home.path().toUtf8());
+  }
+  ~HomeAndDriveD() { qunsetenv("KAVO_HOME"); }
+  HomeAndDriveD(const HomeAndDriveD&) = delete;
+  HomeAndDriveD& operator=(const HomeAndDriveD&) = delete;
+
+  bool Valid() const { return home.isValid() && drive.isValid(); }
+  std::filesystem::path Root() const { return drive.path().toStdString(); }
+
+  QTemporaryDir home;
+  QTemporaryDir drive;
+  platform::testing_env::ScopedDrives drives;
+};
 
 // The start values of a user "tester" whose profile lies on D:.
 inline window::WindowStart TestWindowStart(EzIO* store, Prompter* prompter) {
