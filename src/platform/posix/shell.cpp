@@ -137,7 +137,7 @@ bool TreeRemover::RemoveEntryAt(int parentFd, const Entry& entry, std::error_cod
 }  // namespace
 
 ShellSeams& Seams() {
-  static ShellSeams seams{&RenameNoReplace, {}, {}, "xdg-open"};
+  static ShellSeams seams{&RenameNoReplace, {}, {}, "xdg-open", "dbus-send"};
   return seams;
 }
 

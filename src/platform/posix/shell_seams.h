@@ -16,6 +16,7 @@ struct ShellSeams {
   std::function<void()> afterBlockCopied;  // after each block of a file copy
   std::function<void()> afterFileCopied;   // after each file or link is in place
   std::string opener;                      // the program OpenWithDesktop starts
+  std::string busCall;                     // the program that asks the file manager over D-Bus
 };
 
 ShellSeams& Seams();
