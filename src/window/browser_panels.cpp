@@ -5,8 +5,7 @@
 #include <QMenuBar>
 
 #include "window/browser_window.h"
-#include "window/filter_menu.h"
-#include "window/item_opener.h"
+#include "window/main_menus.h"
 #include "window/tool_flows.h"
 #include "window/window_layout.h"
 
@@ -119,17 +118,9 @@ void BrowserWindow::MakeToolbar() {
 
 void BrowserWindow::MakeMenus() {
   MakeToolbar();
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  QAction* newWindow =
-      file->addAction(tr("&New Window"), this, [this] { OpenNewWindow(curPath_); });
-  newWindow->setShortcut(QKeySequence::New);
-  opener_->AddOpenWithMenu(file);
-  file->addAction(tr("&Close"), this, &QWidget::close);
-  QMenu* view = menuBar()->addMenu(tr("&View"));
-  MakeViewMenu(view);
-  MakePanelsMenu(view);
-  view->addMenu(new FilterMenu(*this, view));
-  (new ToolFlows(*this))->AddMenuEntries(file, menuBar());  // owned by the window
+  tools_ = new ToolFlows(*this);
+  menus_ = new MainMenus(*this, *tools_);
+  menus_->Build(menuBar());
 }
 
 }  // namespace kavo::window

@@ -26,7 +26,9 @@
 #include "window/item_icons.h"
 #include "window/item_opener.h"
 #include "window/item_list_keys.h"
+#include "window/item_menus.h"
 #include "window/search_controller.h"
+#include "window/selection_update.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -100,21 +102,15 @@ void BrowserWindow::Prepare(WindowStart start) {
   setCentralWidget(MakeBody());
   MakeTrees();
   MakeStatusBar();
-  MakeMenus();
   PlaceSplitters();
   if (store_ != nullptr) ApplySettings();
-  ApplyViewOptions();
   sizes_ = new FolderSizeJob(this);
   connect(sizes_, &FolderSizeJob::SizeReady, this,
           [this](const QString& key, quint64 bytes) { Items()->SetFolderSize(key, bytes); });
   deferred_ = new DeferredActions(this);
   tray_ = new tree::TrayIcon(this);
   connect(tray_, &tree::TrayIcon::ShowRequested, this, &BrowserWindow::ShowFromTray);
-  connect(tray_, &tree::TrayIcon::ExitRequested, this, [this] {
-    hideOnClose_ = false;
-    askBeforeClosing_ = false;
-    close();
-  });
+  connect(tray_, &tree::TrayIcon::ExitRequested, this, &BrowserWindow::Exit);
   loader_ = new FolderLoader(this);
   connect(loader_, &FolderLoader::RowsArrived, this, &BrowserWindow::OnRows);
   connect(loader_, &FolderLoader::Finished, this, &BrowserWindow::OnListingFinished);
@@ -127,11 +123,23 @@ void BrowserWindow::Prepare(WindowStart start) {
   RegisterSearchWords(runTable_);
   RegisterImageWords(runTable_);
   RegisterToolbarWords(runTable_);
+  RegisterSelectionWords(runTable_);
   MakeSearchFrame();
   MakeImageBuilds();
   MakeNavigation();
   listKeys_ = new ItemListKeys(*this);
+  MakeMenus();
+  ApplyViewOptions();
+  selection_ = new SelectionUpdate(*this);
+  new ItemMenus(*this);  // owned by the window
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
+}
+
+// "E&xit" and the tray's Exit: the program ends, whatever closing the window would do.
+void BrowserWindow::Exit() {
+  hideOnClose_ = false;
+  askBeforeClosing_ = false;
+  close();
 }
 
 std::string BrowserWindow::Run(std::string_view com, std::string& svar, std::string& svar1) {

@@ -54,6 +54,9 @@ class ImageController;
 class Navigation;
 class ItemOpener;
 class ItemListKeys;
+class MainMenus;
+class SelectionUpdate;
+class ToolFlows;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -213,6 +216,14 @@ class BrowserWindow : public QMainWindow {
 
   // A later start handed its argument over: show the window and open that place, if any.
   void Reopen(const std::string& argument);
+  // "E&xit": the program ends, also when closing would only hide the window.
+  void Exit();
+  MainMenus* Menus() const { return menus_; }
+  ToolFlows* Tools() const { return tools_; }
+  // The selection update: SelPath, the menus, the Tasks list and the caption follow the
+  // selection of the item list (or the folder shown when nothing is selected).
+  SelectionUpdate* Selection() const { return selection_; }
+
   // A background start: the window stays hidden, reachable from the tray.
   void KeepInTray();
   // "New Window": a further process showing `place`.
@@ -288,6 +299,11 @@ class BrowserWindow : public QMainWindow {
   ItemOpener* opener_ = nullptr;
   friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
   ItemListKeys* listKeys_ = nullptr;
+  friend class MainMenus;        // the bar's menus take the search menu and the view entries
+  friend class SelectionUpdate;  // sets SelPath as the selection moves
+  MainMenus* menus_ = nullptr;
+  ToolFlows* tools_ = nullptr;
+  SelectionUpdate* selection_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;

@@ -34,6 +34,9 @@
 #include "window/core/history.h"
 #include "window/core/path_checks.h"
 #include "window/item_icons.h"
+#include "window/item_list_keys.h"
+#include "window/selection_update.h"
+#include "window/tool_flows.h"
 
 namespace kavo::window {
 namespace {
@@ -78,37 +81,13 @@ QIcon IconOf(const std::string& imageKey) {
 constexpr std::string_view kPicksFolder = "accessories\\My Picks";
 constexpr std::string_view kBackupsFolder = "accessories\\My Backups";
 constexpr std::string_view kMemoList = "WL";
-constexpr std::string_view kLockedFolderMark = ".{21EC2020-3AEA-1069-A2DD-08002B30309D}";
 constexpr std::string_view kSwapEntry = "&Swap Panels   F12>|-|";
-constexpr std::string_view kMoveTasks = "Browse in Explorer|-|&Copy to...>|&Move to...>|-|";
 constexpr int kSelectAddressAction = 89;  // deferred: the whole address text is selected
 constexpr int kMaxCompletions = 5000;
 constexpr std::chrono::milliseconds kCompletionDeadline{250};
 
-const char* const kLaterTip = "Not available yet: this comes with the menus";
+const char* const kLaterTip = "Not available yet for this selection";
 const char* const kPicksLaterTip = "Not available yet: adding picks comes with My Picks";
-
-// A place of the collection or the accessories: its tasks are the place's own menu.
-bool HasOwnTasks(std::string_view path) {
-  return text::StartsWithIgnoreCase(path, "Archives") ||
-         text::StartsWithIgnoreCase(path, "accessories") ||
-         text::StartsWithIgnoreCase(path, "ZI") || text::StartsWithIgnoreCase(path, "WL\\");
-}
-
-std::string FolderTasks(const std::string& path) {
-  std::error_code ec;
-  const std::string desktopIni = platform::ReadWholeFile(path + "\\Desktop.ini", ec);
-  const bool ownIcon = !ec && desktopIni.starts_with("==");
-  const bool locked = path.ends_with(kLockedFolderMark);
-  return std::string(kMoveTasks) + "&Rename|-|Map Network Drive|" +
-         (ownIcon ? "Reset Folder &Icon" : "Change Folder &Icon") + "|" +
-         (locked ? "&Unlock Folder" : "&Lock Folder") + "|";
-}
-
-std::string FileTasks(const std::string& path) {
-  return std::string(kMoveTasks) + "&Rename|-|&Edit|&Split|" +
-         (fileops::IsEncryptedFile(path) ? "&Decrypt" : "E&ncrypt") + "|";
-}
 
 }  // namespace
 
@@ -291,6 +270,8 @@ void Navigation::FillMenu(int row, const std::string& key, QMenu& menu) {
     FillHistory(key == "bck", menu);
     return;
   }
+  // The Tasks list is the selection's: an update still pending runs first.
+  if (key == "tasks") window_.Selection()->Flush();
   const ToolbarButton* button = FindButton(rows_.at(row).buttons, key);
   std::string list = button != nullptr ? button->menu : std::string();
   if (key == "view") {
@@ -299,8 +280,6 @@ void Navigation::FillMenu(int row, const std::string& key, QMenu& menu) {
     list = std::string(kSwapEntry) + list;
   } else if (key == "go") {
     list += PicksList();
-  } else if (key == "tasks" && list.empty()) {
-    list = TasksList();
   }
   FillFromList(row, key, list, menu);
   if (key == "tasks" && menu.isEmpty()) {
@@ -328,6 +307,10 @@ void Navigation::FillHistory(bool back, QMenu& menu) {
       window_.Run("fbb", svar, svar1);
     });
   }
+}
+
+void Navigation::FillListMenu(QMenu& menu, const std::string& list) {
+  FillFromList(kMainToolbarRow, {}, list, menu);
 }
 
 void Navigation::FillFromList(int row, const std::string& key, const std::string& list,
@@ -385,6 +368,7 @@ std::function<void()> Navigation::EntryAction(const std::string& key,
     };
   }
   if (entryKey == "brows") return [this] { BrowseSelection(); };
+  if (std::function<void()> task = TaskAction(entryKey)) return task;
   if (entryKey == "refre" || entryKey == "creat") {
     // The tag names the drive ("C:\") or, by its first two characters, My Computer.
     const std::string& myComputer = window_.Values().MyComputerName;
@@ -393,6 +377,18 @@ std::function<void()> Navigation::EntryAction(const std::string& key,
     if (place.empty()) return {};
     return [this, place] { window_.StartImageRefresh(place); };
   }
+  return {};
+}
+
+// The Tasks list's entries that act on the selected item.
+std::function<void()> Navigation::TaskAction(const std::string& entryKey) {
+  ToolFlows* tools = window_.Tools();
+  if (entryKey == "&rena") return [this] { window_.ListKeys()->StartRename(); };
+  if (entryKey == "&spli") return [tools] { tools->Split(tools->SelectedFile()); };
+  if (entryKey == "e&ncr") return [tools] { tools->Encrypt(tools->SelectedFile()); };
+  if (entryKey == "&decr") return [tools] { tools->Decrypt(tools->SelectedFile()); };
+  if (entryKey == "&lock") return [tools] { tools->LockFolder(tools->SelectedFolder()); };
+  if (entryKey == "&unlo") return [tools] { tools->UnlockFolder(tools->SelectedFolder()); };
   return {};
 }
 
@@ -427,29 +423,6 @@ std::string Navigation::PicksList() const {
   return list;
 }
 
-// The tasks of the selection (one selected item, else the current folder).
-std::string Navigation::TasksList() const {
-  const QStringList keys = window_.ItemList()->SelectedKeys();
-  const std::string path = keys.isEmpty() ? window_.CurPath() : keys.front().toStdString();
-  const std::string& myComputer = window_.Values().MyComputerName;
-  if (path.empty() || HasOwnTasks(path)) return {};
-  const bool isMyComputer = text::EqualsIgnoreCase(path, myComputer);
-  if (isMyComputer || CharCount(path) <= 3) {
-    if (keys.size() > 1) return {};
-    std::string svar = isMyComputer ? myComputer : path;
-    std::string svar1;
-    const std::string disks = window_.Run("disks", svar, svar1);
-    // The desktop has no My Computer folder of its own to show.
-    const std::string browse = isMyComputer ? "/Browse in Explorer>" : "Browse in Explorer>";
-    return browse + "|-|" + disks + ">" + path.substr(0, 3) + "|-|";
-  }
-  if (keys.size() > 1) return std::string(kMoveTasks);
-  std::error_code ec;
-  const std::optional<platform::FileStatus> status = platform::Status(path, ec);
-  if (!status) return std::string(kMoveTasks);
-  return status->IsDirectory() ? FolderTasks(path) : FileTasks(path);
-}
-
 // My Backups, My Picks and My Memos show in the item list with the Accessories panel open.
 void Navigation::OpenAccessoriesList(const std::string& place) {
   if (!window_.LeftPanelOpen()) window_.ToggleLeftPanel();
@@ -464,19 +437,8 @@ void Navigation::OpenAccessoriesList(const std::string& place) {
   window_.OpenFolder(place);
 }
 
-// The desktop's file browser shows the selected folder, or the folder of the selected file.
-void Navigation::BrowseSelection() {
-  const QStringList keys = window_.ItemList()->SelectedKeys();
-  const std::string path = keys.isEmpty() ? window_.CurPath() : keys.front().toStdString();
-  std::error_code ec;
-  const std::optional<platform::FileStatus> status = platform::Status(path, ec);
-  std::string folder = status && !status->IsDirectory() ? ParentFolder(path) : path;
-  folder = AddRootSeparator(folder);
-  if (!platform::OpenWithDesktop(folder, ec)) {
-    window_.statusBar()->showMessage(tr("Could not show %1: %2").arg(Q(folder), Q(ec.message())),
-                                     10000);
-  }
-}
+// The desktop's file manager shows the selection.
+void Navigation::BrowseSelection() { window_.Run("browse"); }
 
 // --- The address bar ---------------------------------------------------------------------------
 

@@ -56,6 +56,8 @@ class Navigation : public QObject {
   // Writes a button's menu list (the recently previewed files of "disp", the Tasks list of
   // the menu state). Until a Tasks list is written, it is worked out when the menu opens.
   void SetButtonMenu(int row, std::string_view key, std::string list);
+  // A run-time list menu whose entries act as the Tasks list's do.
+  void FillListMenu(QMenu& menu, const std::string& list);
 
   // Enter in the address bar, and the Go button: a place opens, a web address goes to the
   // desktop's browser, other text is searched for.
@@ -93,7 +95,7 @@ class Navigation : public QObject {
   std::function<void()> EntryAction(const std::string& key, const ListMenuEntry& entry, int index);
   std::string ViewList() const;
   std::string PicksList() const;
-  std::string TasksList() const;
+  std::function<void()> TaskAction(const std::string& entryKey);
   void OpenAccessoriesList(const std::string& place);
   void BrowseSelection();
   void RefreshHistoryButtons();

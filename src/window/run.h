@@ -25,6 +25,8 @@ void RegisterListingWords(RunTable& table);   // "col", "tags", "tagx", "lk", "s
 void RegisterSearchWords(RunTable& table);    // "find"
 void RegisterImageWords(RunTable& table);     // "disks"
 void RegisterToolbarWords(RunTable& table);   // "ti"
+// "selc", "selc+", "file", "browse", "prompt", "sync", "cbk", "rclk"
+void RegisterSelectionWords(RunTable& table);
 // My Computer's listing answers to My Computer's display name.
 void RegisterMyComputerWord(RunTable& table, const std::string& myComputerName);
 

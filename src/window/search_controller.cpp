@@ -203,27 +203,71 @@ QWidget* SearchController::MakeFrame() {
 }
 
 void SearchController::MakeOptions() {
+  options_->setTitle(tr("&Search"));
   options_->setToolTipsVisible(true);
-  options_->addSection(tr("Display Options"));
-  zipAction_ = options_->addAction(tr(kZipOption));
-  zipAction_->setCheckable(true);
-  zipAction_->setChecked(window_.settings_.zipSearch);
+  auto tick = [this](QMenu* menu, const char* name, const char* caption, bool on) {
+    QAction* action = menu->addAction(tr(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    action->setChecked(on);
+    return action;
+  };
+  QAction* synch = tick(options_, "media0", kAutoSynchOption, window_.settings_.autoSynch);
+  synch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(synch, &QAction::toggled, this, [this](bool on) { window_.settings_.autoSynch = on; });
+  QAction* wild = tick(options_, "media1", kWildCardsOption, true);
+  connect(wild, &QAction::toggled, this, [this](bool on) { wildCards_ = on; });
+  QAction* smart = tick(options_, "media2", kSmartExtensionsOption, true);
+  connect(smart, &QAction::toggled, this, [this](bool on) { smartExtensions_ = on; });
+  options_->addSeparator();
+  MakeDisplayOptions(options_->addMenu(tr("Display Options")));
+  options_->addSeparator();
+  zipAction_ = tick(options_, "media40", kZipOption, window_.settings_.zipSearch);
   connect(zipAction_, &QAction::toggled, this, &SearchController::ToggleZipSearch);
-  folderOnlyAction_ = options_->addAction(tr(kFolderOnlyOption));
-  folderOnlyAction_->setCheckable(true);
-  folderOnlyAction_->setChecked(window_.settings_.searchSelectedOnly);
+  folderOnlyAction_ =
+      tick(options_, "media50", kFolderOnlyOption, window_.settings_.searchSelectedOnly);
   connect(folderOnlyAction_, &QAction::toggled, this, &SearchController::ToggleFolderOnly);
   options_->addSeparator();
   QAction* powerOff = options_->addAction(tr(kPowerOffOption));
+  powerOff->setObjectName(QStringLiteral("media90"));
+  powerOff->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
   powerOff->setEnabled(false);
-  powerOff->setToolTip(tr("Comes with the background timer"));
+  powerOff->setToolTip(tr("Not yet available: turning the computer off comes with the "
+                          "background timer"));
   diskImageAction_ = options_->addAction(tr(kDiskImageDefault));
+  diskImageAction_->setObjectName(QStringLiteral("media100"));
   connect(diskImageAction_, &QAction::triggered, this, &SearchController::AskDiskImage);
   // The entry says whether the image would be created or refreshed, as "disks" tells.
   connect(options_, &QMenu::aboutToShow, this, [this] {
-    const std::string caption = window_.Run("disks");
+    const std::string caption = window_.Run("disks", window_.Values().MyComputerName);
     diskImageAction_->setText(caption.empty() ? tr(kDiskImageDefault) : Q(caption));
   });
+}
+
+// Which columns search results show.
+void SearchController::MakeDisplayOptions(QMenu* display) {
+  display->setObjectName(QStringLiteral("sShow"));
+  QAction* container = display->addAction(tr("&Container(Zip File) Column"));
+  container->setObjectName(QStringLiteral("sShow5"));
+  container->setCheckable(true);
+  container->setChecked(true);
+  container->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  container->setVisible(false);  // the column follows "Search Within Zip Files"
+  QAction* path = display->addAction(tr("Path/&Folder Column"));
+  path->setObjectName(QStringLiteral("sShow10"));
+  path->setCheckable(true);
+  path->setChecked(window_.settings_.pathColumn);
+  connect(path, &QAction::toggled, this, [this](bool on) {
+    window_.settings_.pathColumn = on;
+    window_.Run("searchagain");
+  });
+  display->addSeparator();
+  QAction* grid = display->addAction(tr("&Grid Lines"));
+  grid->setObjectName(QStringLiteral("sShow20"));
+  grid->setCheckable(true);
+  connect(display, &QMenu::aboutToShow, grid,
+          [this, grid] { grid->setChecked(window_.ViewAction(4)->isChecked()); });
+  connect(grid, &QAction::toggled, this, [this](bool on) { window_.SetGridLines(on); });
 }
 
 void SearchController::FillList() {
@@ -350,6 +394,8 @@ search::SearchRequest SearchController::MakeRequest() const {
   search::SearchRequest request;
   request.text = wanted_;
   request.options.zipFiles = window_.settings_.zipSearch;
+  request.options.wildCards = wildCards_;
+  request.options.smartExtensions = smartExtensions_;
   // The core knows My Computer by its own name, whatever the window calls it.
   const bool everywhere = text::EqualsIgnoreCase(runPlace_, window_.Values().MyComputerName);
   request.options.selectedFolderOnly = !everywhere;

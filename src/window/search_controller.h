@@ -44,6 +44,9 @@ inline constexpr char kNothingFoundKey[] = "none>";
 inline constexpr char kNothingFoundText[] = "Oops...no such items found";
 inline constexpr char kNothingFoundThumbnail[] = "Item Not Found...";
 // Option captions of the search panel's menu.
+inline constexpr char kAutoSynchOption[] = "Auto Synch &Folders Panel to Selected Item";
+inline constexpr char kWildCardsOption[] = "Auto Insert &Wild Cards(*)";
+inline constexpr char kSmartExtensionsOption[] = "Enable Smart Extensions e.g '.mp3wma'";
 inline constexpr char kZipOption[] = "Search Within Zip Files";
 inline constexpr char kFolderOnlyOption[] = "Search Within Selected Folder Only";
 inline constexpr char kPowerOffOption[] = "Refresh Local Disks Image && Turn PC Off";
@@ -87,6 +90,7 @@ class SearchController : public QObject {
   QWidget* MakeBuildProgress(QWidget* parent);
   void Begin(const std::string& text, SearchTrigger trigger, std::optional<std::string> place);
   void MakeOptions();
+  void MakeDisplayOptions(QMenu* display);
   void FillList();
   void OnButton(bool rightButton);
   void OnImageBuild(bool running);
@@ -122,6 +126,8 @@ class SearchController : public QObject {
   QAction* zipAction_ = nullptr;
   QAction* folderOnlyAction_ = nullptr;
   QAction* diskImageAction_ = nullptr;
+  bool wildCards_ = true;
+  bool smartExtensions_ = true;
   QShortcut* abortKey_ = nullptr;
   search::gui::CriteriaPanel* criteria_ = nullptr;
   SearchJob* job_ = nullptr;

@@ -1,8 +1,6 @@
 #include "window/tool_flows.h"
 
 #include <QFileDialog>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -434,49 +432,6 @@ void ToolFlows::RecoverOneSelected(const std::string& source) {
     return;
   }
   Recover(source, target);
-}
-
-void ToolFlows::UpdateEntries() {
-  const bool idle = !Running();
-  const std::string folder = SelectedFolder();
-  const bool locked = !folder.empty() && RemoveLockSuffix(folder) != folder;
-  entries_.lock->setVisible(!locked);
-  entries_.unlock->setVisible(locked);
-  entries_.lock->setEnabled(idle && !folder.empty());
-  entries_.unlock->setEnabled(idle);
-  const std::string file = SelectedFile();
-  const bool encrypted = !file.empty() && fileops::IsEncryptedFile(file);
-  entries_.encrypt->setVisible(!encrypted);
-  entries_.decrypt->setVisible(encrypted);
-  entries_.encrypt->setEnabled(idle && !file.empty());
-  entries_.decrypt->setEnabled(idle);
-  entries_.split->setEnabled(idle && !file.empty());
-}
-
-void ToolFlows::AddMenuEntries(QMenu* file, QMenuBar* bar) {
-  QAction* first = file->actions().isEmpty() ? nullptr : file->actions().constLast();
-  file->insertSeparator(first);
-  auto add = [this, file, first](const char* caption, std::function<void()> run) {
-    QAction* action = new QAction(tr(caption), file);
-    connect(action, &QAction::triggered, this, std::move(run));
-    file->insertAction(first, action);
-    return action;
-  };
-  entries_.lock = add(kLockFolderCaption, [this] { LockFolder(SelectedFolder()); });
-  entries_.unlock = add(kUnlockFolderCaption, [this] { UnlockFolder(SelectedFolder()); });
-  entries_.encrypt = add(kEncryptCaption, [this] { Encrypt(SelectedFile()); });
-  entries_.decrypt = add(kDecryptCaption, [this] { Decrypt(SelectedFile()); });
-  entries_.split = add(kSplitCaption, [this] { Split(SelectedFile()); });
-  file->insertSeparator(first);
-  connect(file, &QMenu::aboutToShow, this, &ToolFlows::UpdateEntries);
-  UpdateEntries();
-
-  QMenu* tools = nullptr;
-  for (QAction* action : bar->actions()) {
-    if (action->menu() && action->text() == tr(kToolsCaption)) tools = action->menu();
-  }
-  if (!tools) tools = bar->addMenu(tr(kToolsCaption));
-  tools->addAction(tr(kRecoverCaption), this, &ToolFlows::RecoverSelected);
 }
 
 }  // namespace kavo::window

@@ -20,21 +20,12 @@
 #include "storage/prompter.h"
 
 class QAction;
-class QMenu;
-class QMenuBar;
 class QTimer;
 
 namespace kavo::window {
 
 class BrowserWindow;
 
-inline constexpr char kLockFolderCaption[] = "&Lock Folder";
-inline constexpr char kUnlockFolderCaption[] = "&Unlock Folder";
-inline constexpr char kEncryptCaption[] = "E&ncrypt";
-inline constexpr char kDecryptCaption[] = "&Decrypt";
-inline constexpr char kSplitCaption[] = "&Split";
-inline constexpr char kToolsCaption[] = "&Tools";
-inline constexpr char kRecoverCaption[] = "&Recover File";
 
 class ToolFlows : public QObject {
   Q_OBJECT
@@ -78,9 +69,6 @@ class ToolFlows : public QObject {
   QProgressDialog* ProgressDialog() const { return dialog_; }
   void SetSourceMaker(SourceMaker maker) { sourceMaker_ = std::move(maker); }
 
-  // File > Lock/Unlock Folder, Encrypt/Decrypt, Split; Tools > Recover File.
-  void AddMenuEntries(QMenu* file, QMenuBar* bar);
-
  signals:
   void Finished(bool done);
 
@@ -93,7 +81,6 @@ class ToolFlows : public QObject {
              bool stopAsksFirst = false);
   void Poll();
   void Finish();
-  void UpdateEntries();
   void AfterMove(const std::string& from, const std::string& to);
   void RecoverOneSelected(const std::string& source);
 
@@ -103,14 +90,6 @@ class ToolFlows : public QObject {
   QPointer<QProgressDialog> dialog_;
   SourceMaker sourceMaker_;
   bool lastDone_ = false;
-  QMenu* file_ = nullptr;
-  struct Entries {
-    QAction* lock = nullptr;
-    QAction* unlock = nullptr;
-    QAction* encrypt = nullptr;
-    QAction* decrypt = nullptr;
-    QAction* split = nullptr;
-  } entries_;
 };
 
 }  // namespace kavo::window

@@ -49,7 +49,7 @@ class FilterMenuTest : public QObject {
  private slots:
   void init();
   void cleanup();
-  void MenuSitsInTheViewMenu();
+  void MenuSitsInTheToolsMenu();
   void SelectedTypeNamesTheExtensionAndFiltersByIt();
   void TypeEntriesCountTheListedFilesAndFilter();
   void EditAsksForTheFilterAndResetClearsIt();
@@ -92,22 +92,22 @@ void FilterMenuTest::cleanup() {
   place_.reset();
 }
 
-void FilterMenuTest::MenuSitsInTheViewMenu() {
+void FilterMenuTest::MenuSitsInTheToolsMenu() {
   auto window = MakeWindow();
   FilterMenu* menu = MenuOf(*window);
   QVERIFY(menu != nullptr);
-  QCOMPARE(menu->title(), QStringLiteral("Filte&r"));
+  QCOMPARE(menu->title(), QStringLiteral("Fi&lter Files"));
   QStringList captions;
   for (QAction* action : menu->actions()) {
     if (!action->isSeparator()) captions << action->text();
   }
   QCOMPARE(captions,
            QStringList({"All &Files of Selected Type", "Select Type", "&Edit", "&Reset"}));
-  QMenu* view = nullptr;
+  QMenu* tools = nullptr;
   for (QAction* action : window->menuBar()->actions()) {
-    if (action->text() == QStringLiteral("&View")) view = action->menu();
+    if (action->text() == QStringLiteral("&Tools")) tools = action->menu();
   }
-  QVERIFY(view != nullptr && view->actions().contains(menu->menuAction()));
+  QVERIFY(tools != nullptr && tools->actions().contains(menu->menuAction()));
 }
 
 void FilterMenuTest::SelectedTypeNamesTheExtensionAndFiltersByIt() {

@@ -489,10 +489,13 @@ void NavigationTest::TasksOfferWhatWorksAndSayWhatDoesNot() {
   QCOMPARE(Texts(tasks), (QStringList{"Browse in Explorer", "-", "&Copy to...", "&Move to...", "-",
                                       "&Rename", "-", "&Edit", "&Split", "E&ncrypt"}));
   QVERIFY(EntryNamed(tasks, QStringLiteral("Browse in Explorer"))->isEnabled());
-  for (const char* later : {"&Copy to...", "&Rename", "&Edit", "E&ncrypt"}) {
+  for (const char* working : {"&Rename", "&Split", "E&ncrypt"}) {
+    QVERIFY2(EntryNamed(tasks, QString::fromLatin1(working))->isEnabled(), working);
+  }
+  for (const char* later : {"&Copy to...", "&Edit"}) {
     QAction* entry = EntryNamed(tasks, QString::fromLatin1(later));
     QVERIFY2(!entry->isEnabled(), later);
-    QVERIFY2(entry->toolTip().contains(QStringLiteral("menus")), later);
+    QVERIFY2(!entry->toolTip().isEmpty(), later);
   }
   // A folder has its own tasks.
   QVERIFY(OpenAndWait(*window, "D:\\"));

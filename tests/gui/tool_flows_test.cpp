@@ -2,6 +2,8 @@
 // questions through the window's prompter, and leave every file as it was when stopped or
 // given a wrong password.
 
+#include "window/main_menus.h"
+#include "window/selection_update.h"
 #include "window/tool_flows.h"
 
 #include <QMenu>
@@ -119,19 +121,6 @@ class GatedSource final : public kavo::fileops::RecoverySource {
   std::atomic<bool>& released_;
 };
 
-QAction* EntryNamed(const QMenu* menu, const char* text) {
-  for (QAction* action : menu->actions()) {
-    if (action->text() == QString::fromLatin1(text)) return action;
-  }
-  return nullptr;
-}
-
-QMenu* MenuNamed(QMenuBar* bar, const char* text) {
-  for (QAction* action : bar->actions()) {
-    if (action->menu() && action->text() == QString::fromLatin1(text)) return action->menu();
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -409,39 +398,38 @@ void ToolFlowsTest::ClosingWhileAQuestionWaitsEndsTheToolUnchanged() {
 void ToolFlowsTest::MenuEntriesFollowTheSelection() {
   MakeWindow();
   WriteBytes(Host("docs/letter.txt"), Pattern(100));
-  QMenu* file = MenuNamed(window_->menuBar(), "&File");
-  QMenu* tools = MenuNamed(window_->menuBar(), "&Tools");
-  QVERIFY(file && tools);
-  QVERIFY(EntryNamed(tools, kavo::window::kRecoverCaption) != nullptr);
-  QAction* lock = EntryNamed(file, kavo::window::kLockFolderCaption);
-  QAction* unlock = EntryNamed(file, kavo::window::kUnlockFolderCaption);
-  QAction* encrypt = EntryNamed(file, kavo::window::kEncryptCaption);
-  QAction* decrypt = EntryNamed(file, kavo::window::kDecryptCaption);
-  QAction* split = EntryNamed(file, kavo::window::kSplitCaption);
-  QVERIFY(lock && unlock && encrypt && decrypt && split);
+  kavo::window::MainMenus* menus = window_->Menus();
+  QVERIFY(menus->Entry("Tool", 30) != nullptr);
+  QAction* cryptEntry = menus->Entry("file", kavo::window::kFileCryptOrIcon);
+  QAction* lockEntry = menus->Entry("file", kavo::window::kFileLock);
 
-  // A folder shown, nothing selected in it: the folder can be locked, no file acted on.
-  QVERIFY(OpenAndWait(*window_, "D:\\docs"));
-  emit file->aboutToShow();
-  QVERIFY(lock->isVisible() && lock->isEnabled() && !unlock->isVisible());
-  QVERIFY(!encrypt->isEnabled() && !split->isEnabled());
+  // A folder selected: the lock entry locks it; entry 11 offers the folder icon instead.
+  QVERIFY(OpenAndWait(*window_, "D:\\"));
+  QVERIFY(window_->ItemList()->SelectKey(QStringLiteral("D:\\docs"), false));
+  window_->Selection()->Flush();
+  QVERIFY(lockEntry->isVisible() && lockEntry->isEnabled());
+  QCOMPARE(lockEntry->text(), QString::fromLatin1(kavo::window::kLockCaption));
+  QCOMPARE(cryptEntry->text(), QString::fromLatin1(kavo::window::kChangeIconCaption));
   QCOMPARE(flows_->SelectedFolder(), std::string("D:\\docs"));
 
-  // A file selected: Encrypt and Split act on it, and Encrypt asks with its name.
+  // A file selected: Encrypt acts on it, and asks with its name.
   QVERIFY(OpenAndWait(*window_, "D:\\docs\\letter.txt"));
-  emit file->aboutToShow();
-  QVERIFY(encrypt->isVisible() && encrypt->isEnabled() && !decrypt->isVisible());
-  QVERIFY(split->isEnabled());
+  window_->Selection()->Flush();
+  QVERIFY(cryptEntry->isVisible() && cryptEntry->isEnabled());
+  QCOMPARE(cryptEntry->text(), QString::fromLatin1(kavo::window::kEncryptCaption));
+  QVERIFY(!lockEntry->isVisible());
   prompter_.inputs = {"pw", "pw"};
   QSignalSpy finished(flows_, &ToolFlows::Finished);
-  encrypt->trigger();
+  cryptEntry->trigger();
   QVERIFY(finished.wait(60000));
   QVERIFY(finished.at(0).at(0).toBool());
   QCOMPARE(prompter_.asked[0].title, std::string("Encryption Password for letter.txt"));
 
-  // Now encrypted: Decrypt takes Encrypt's place.
-  emit file->aboutToShow();
-  QVERIFY(decrypt->isVisible() && decrypt->isEnabled() && !encrypt->isVisible());
+  // Now encrypted: the same entry decrypts, and the caption says what the file is.
+  QVERIFY(OpenAndWait(*window_, "D:\\docs\\letter.txt"));
+  window_->Selection()->Flush();
+  QCOMPARE(cryptEntry->text(), QString::fromLatin1(kavo::window::kDecryptCaption));
+  QVERIFY(window_->windowTitle().contains(QStringLiteral("Encrypted File")));
 }
 
 QTEST_MAIN(ToolFlowsTest)

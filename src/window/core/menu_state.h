@@ -50,7 +50,7 @@ enum FileEntry : int {
 };
 inline constexpr int kFileMaskFirst = 5;
 
-inline constexpr char kTasksOfItem[] = "Browse in Explorer|-|&Copy_to...>|&Move_to...>|-|";
+inline constexpr char kTasksOfItem[] = "Browse in Explorer|-|&Copy to...>|&Move to...>|-|";
 inline constexpr char kEncryptCaption[] = "E&ncrypt";
 inline constexpr char kDecryptCaption[] = "&Decrypt";
 inline constexpr char kLockCaption[] = "&Lock Folder";

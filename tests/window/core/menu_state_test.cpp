@@ -16,7 +16,7 @@ using platform::testing_env::ScopedDrives;
 using platform::testing_env::TempFolder;
 
 constexpr char kMyComputer[] = "My Computer";
-constexpr char kItemTasks[] = "Browse in Explorer|-|&Copy_to...>|&Move_to...>|-|";
+constexpr char kItemTasks[] = "Browse in Explorer|-|&Copy to...>|&Move to...>|-|";
 
 // T: holds the items each kind of selection needs.
 class MenuStateTest : public testing::Test {

@@ -1,0 +1,137 @@
+#include "window/item_menus.h"
+
+#include <QAbstractItemView>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "storage/text.h"
+#include "window/browser_window.h"
+#include "window/core/column_layout.h"
+#include "window/item_list_keys.h"
+#include "window/item_opener.h"
+#include "window/main_menus.h"
+#include "window/navigation.h"
+#include "window/open_with.h"
+#include "window/search_controller.h"
+#include "window/selection_update.h"
+
+namespace kavo::window {
+namespace {
+
+constexpr char kNeedsFileOperations[] = "Not yet available: comes with copying, moving and "
+                                        "deleting files";
+constexpr char kNeedsAccessories[] = "Not yet available: comes with memos and backups";
+constexpr int kSearchPanelOpenTwips = 500;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool StartsWith(const std::string& path, const char* prefix) {
+  return text::StartsWithIgnoreCase(path, prefix);
+}
+
+}  // namespace
+
+ItemMenus::ItemMenus(BrowserWindow& window) : QObject(&window), window_(window) {
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(window_.DetailsList()),
+                                  static_cast<QAbstractItemView*>(window_.ItemList()->IconsView())}) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& pos) { ShowAt(view, pos); });
+  }
+}
+
+QMenu* ItemMenus::Fresh() {
+  if (shown_ != nullptr) shown_->deleteLater();
+  shown_ = new QMenu(&window_);
+  shown_->setToolTipsVisible(true);
+  return shown_;
+}
+
+QMenu* ItemMenus::ShowAt(QAbstractItemView* view, const QPoint& pos) {
+  const QPoint global = view->viewport()->mapToGlobal(pos);
+  const QModelIndex index = view->indexAt(pos);
+  const bool onItem = index.isValid() && index.row() < window_.Items()->rowCount() &&
+                      view->selectionModel()->isSelected(index.siblingAtColumn(0));
+  // The Menu key asks with the current item's place.
+  if (!onItem) return ShowOnSpace(global);
+  return ShowOnItem(global);
+}
+
+QMenu* ItemMenus::ShowOnSpace(const QPoint& globalPos) {
+  const std::string& mode = window_.BrowseMode();
+  if (mode == "O") {
+    QMenu* menu = Later("Add &New Memo", kNeedsAccessories);
+    menu->popup(globalPos);
+    return menu;
+  }
+  const bool searchOpen = window_.Side()->OpenedFrame() == SideFrame::kSearch &&
+                          window_.LeftPanelOpen() &&
+                          window_.Side()->height() * kTwipsPerPixel > kSearchPanelOpenTwips;
+  if (mode == "M" && searchOpen) {
+    QMenu* search = window_.Menus()->Search();
+    search->popup(globalPos);
+    return search;
+  }
+  window_.Selection()->Update("X");
+  window_.Menus()->ShowPop(globalPos, window_.ItemList()->SelectedKeys().size() == 1);
+  return window_.Menus()->Pop();
+}
+
+QMenu* ItemMenus::ShowOnItem(const QPoint& globalPos) {
+  window_.Selection()->Update("X");
+  const std::string& path = window_.SelPath();
+  QMenu* menu = nullptr;
+  if (StartsWith(path, "Archives")) {
+    menu = Fresh();
+    std::string head;
+    window_.Navigator()->FillListMenu(*menu, window_.Run("rclk", head));
+  } else if (StartsWith(path, "WL\\") || StartsWith(path, "accessories")) {
+    menu = Later("Add &New Memo", kNeedsAccessories);
+  } else {
+    menu = FileMenu();
+  }
+  if (menu->isEmpty()) return nullptr;
+  menu->popup(globalPos);
+  return menu;
+}
+
+QMenu* ItemMenus::Later(const char* caption, const char* missing) {
+  QMenu* menu = Fresh();
+  QAction* action = menu->addAction(tr(caption));
+  action->setEnabled(false);
+  action->setToolTip(tr(missing));
+  return menu;
+}
+
+// What the desktop offers for a file or folder, with our own entries.
+QMenu* ItemMenus::FileMenu() {
+  QMenu* menu = Fresh();
+  const QStringList keys = window_.ItemList()->SelectedKeys();
+  const SelectionFacts& facts = window_.Selection()->Facts();
+  const bool file = facts.kind == SelectedKind::kFile;
+  const QString key = keys.isEmpty() ? Q(window_.SelPath()) : keys.front();
+  QAction* open = menu->addAction(tr("&Open"), this, [this, key] { window_.Opener()->Activate(key); });
+  open->setObjectName(QStringLiteral("itemOpen"));
+  if (file) {
+    QMenu* with = menu->addMenu(tr("Open &With"));
+    FillOpenWithMenu(with, Q(window_.SelPath()), [this](const QString& problem) {
+      window_.statusBar()->showMessage(problem, 10000);
+    });
+    menu->addAction(tr("Browse with E&xplorer"), this, [this] { window_.Run("browse"); });
+  }
+  const bool synchTicked = window_.Menus()->Entry("media", 0)->isChecked();
+  if (IsSearchMode(window_.BrowseMode()) && !synchTicked) {
+    menu->addAction(tr("S&ynch with Folders Panel"), this, [this] { window_.Run("sync"); });
+  }
+  menu->addSeparator();
+  for (const char* later : {"Cu&t", "&Copy", "&Delete"}) {
+    QAction* action = menu->addAction(tr(later));
+    action->setEnabled(false);
+    action->setToolTip(tr(kNeedsFileOperations));
+  }
+  QAction* rename = menu->addAction(tr("Rena&me"), this, [this] { window_.ListKeys()->StartRename(); });
+  rename->setEnabled(keys.size() <= 1);
+  return menu;
+}
+
+}  // namespace kavo::window

@@ -1,0 +1,307 @@
+#include "window/main_menus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "window/browser_window.h"
+#include "window/filter_menu.h"
+#include "window/item_opener.h"
+#include "window/search_controller.h"
+#include "window/tool_flows.h"
+
+namespace kavo::window {
+namespace {
+
+// What a disabled entry waits for, in its tooltip.
+constexpr char kNeedsFileOperations[] = "Not yet available: comes with copying, moving and "
+                                        "deleting files";
+constexpr char kNeedsBackups[] = "Not yet available: comes with the backups";
+constexpr char kNeedsPicks[] = "Not yet available: comes with My Picks";
+constexpr char kNeedsTimer[] = "Not yet available: comes with the background timer";
+constexpr char kNeedsAppearance[] = "Not yet available: comes with the appearance options";
+constexpr char kNeedsIcons[] = "Not yet available: comes with folder icons";
+constexpr char kNeedsHiddenDrives[] = "Not yet available: comes with hidden drives";
+constexpr char kNeedsMounting[] = "Not yet available: comes with mounting folders as drives";
+constexpr char kNeedsHelp[] = "Not yet available: comes with the help";
+
+constexpr int kFileEntryCount = 18;
+constexpr char kAboutNotice[] = "A file manager whose search answers from stored disk images.";
+constexpr char kVersionText[] = "1.025";
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string NameOf(std::string_view control, int index) {
+  return std::string(control) + std::to_string(index);
+}
+
+}  // namespace
+
+MainMenus::MainMenus(BrowserWindow& window, ToolFlows& flows)
+    : QObject(&window), window_(window), flows_(flows) {}
+
+QAction* MainMenus::Entry(std::string_view control, int index) const {
+  const auto found = entries_.find(NameOf(control, index));
+  return found == entries_.end() ? nullptr : found->second;
+}
+
+QAction* MainMenus::Add(QMenu* menu, std::string_view control, int index,
+                        const QString& caption) {
+  QAction* action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+  const std::string name = NameOf(control, index);
+  action->setObjectName(Q(name));
+  entries_[name] = action;
+  return action;
+}
+
+QAction* MainMenus::Later(QMenu* menu, std::string_view control, int index, const QString& caption,
+                          const char* missing) {
+  QAction* action = Add(menu, control, index, caption);
+  action->setEnabled(false);
+  action->setToolTip(tr(missing));
+  action->setProperty("later", true);  // stays disabled whatever the selection
+  return action;
+}
+
+void MainMenus::Build(QMenuBar* bar) {
+  MakeFile(bar);
+  search_ = window_.search_->Options();
+  bar->addMenu(search_);
+  RegisterNamed(search_);
+  MakeView(bar);
+  MakeTools(bar);
+  MakeOptions(bar);
+  MakeHelp(bar);
+  MakePop();
+}
+
+// The entries another part made, under the names they were given.
+void MainMenus::RegisterNamed(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (!action->objectName().isEmpty()) entries_[action->objectName().toStdString()] = action;
+    if (action->menu() != nullptr) RegisterNamed(action->menu());
+  }
+}
+
+void MainMenus::MakeFile(QMenuBar* bar) {
+  QMenu* file = bar->addMenu(tr("&File"));
+  file->setToolTipsVisible(true);
+  QAction* newWindow = Add(file, "file", kFileNewWindow, tr("&New Window"));
+  newWindow->setShortcut(QKeySequence::New);
+  connect(newWindow, &QAction::triggered, this,
+          [this] { window_.OpenNewWindow(window_.CurPath()); });
+  window_.Opener()->AddOpenWithMenu(file);
+  QAction* browse = Add(file, "file", kFileSwitchToBrowser, tr("Switch to Explorer"));
+  browse->setShortcut(Qt::Key_F11);
+  connect(browse, &QAction::triggered, this, [this] { window_.Run("browse"); });
+  Add(file, "file", 4, "-");
+  QAction* split = Add(file, "file", kFileSplit, tr("Spli&t"));
+  connect(split, &QAction::triggered, this, [this] { flows_.Split(flows_.SelectedFile()); });
+  Add(file, "file", 6, "-");
+  Later(file, "file", kFileBrowseBackups, tr("Browse &Backup Folder"), kNeedsBackups);
+  Later(file, "file", kFileBackupCopy, tr("Make a Backup &Copy"), kNeedsBackups);
+  Later(file, "file", kFileAutoBackup, tr("Add To &Auto-Backup List"), kNeedsBackups);
+  Add(file, "file", 10, "-");
+  connect(Add(file, "file", kFileCryptOrIcon, tr(kEncryptCaption)), &QAction::triggered, this,
+          &MainMenus::RunCryptOrIcon);
+  connect(Add(file, "file", kFileLock, tr(kLockCaption)), &QAction::triggered, this,
+          &MainMenus::RunLock);
+  Add(file, "file", 13, "-");
+  Later(file, "file", kFileSaveList, tr("&Save Items List"), kNeedsFileOperations);
+  Later(file, "file", kFileExport, tr("Ex&port Disk Image"), kNeedsFileOperations);
+  Add(file, "file", 16, "-");
+  connect(Add(file, "file", kFileExit, tr("E&xit")), &QAction::triggered, &window_,
+          &BrowserWindow::Exit);
+  for (const int hidden : std::initializer_list<int>{kFileSplit, 6, kFileBackupCopy, kFileAutoBackup, 10, kFileCryptOrIcon,
+                     kFileLock, kFileExport}) {
+    Entry("file", hidden)->setVisible(false);
+  }
+}
+
+void MainMenus::MakeView(QMenuBar* bar) {
+  QMenu* view = bar->addMenu(tr("&View"));
+  window_.MakePanelsMenu(view);
+  view->addSeparator();
+  window_.MakeViewMenu(view);
+}
+
+void MainMenus::MakeTools(QMenuBar* bar) {
+  QMenu* tools = bar->addMenu(tr("&Tools"));
+  tools->setToolTipsVisible(true);
+  auto* filter = new FilterMenu(window_, tools);
+  filter->setTitle(tr("Fi&lter Files"));
+  filter->menuAction()->setObjectName(QStringLiteral("Tool10"));
+  entries_["Tool10"] = tools->addMenu(filter);
+  QMenu* computer = tools->addMenu(tr("&My Computer"));
+  computer->setToolTipsVisible(true);
+  computer->menuAction()->setObjectName(QStringLiteral("Tool20"));
+  entries_["Tool20"] = computer->menuAction();
+  Later(computer, "HDrv", 0, tr("&List of Hidden Drives"), kNeedsHiddenDrives);
+  Add(computer, "HDrv", 1, "-");
+  Later(computer, "HDrv", 2, tr("&Mount Folder"), kNeedsMounting);
+  Later(computer, "HDrv", 3, tr("&Unmount Folder"), kNeedsMounting);
+  connect(Add(tools, "Tool", 30, tr("&Recover File")), &QAction::triggered, &flows_,
+          &ToolFlows::RecoverSelected);
+  Add(tools, "Tool", 50, "-");
+  Later(tools, "Tool", 60, tr("Add to My Pic&ks"), kNeedsPicks)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+}
+
+void MainMenus::MakeOptions(QMenuBar* bar) {
+  QMenu* options = bar->addMenu(tr("&Options"));
+  options->setToolTipsVisible(true);
+  QMenu* skin = options->addMenu(tr("&Appeareance"));
+  skin->setToolTipsVisible(true);
+  skin->menuAction()->setObjectName(QStringLiteral("opt10"));
+  entries_["opt10"] = skin->menuAction();
+  Later(skin, "skin", 0, tr("&Foreground Color"), kNeedsAppearance);
+  Later(skin, "skin", 10, tr("&Background Color"), kNeedsAppearance);
+  Add(skin, "skin", 20, "-");
+  Later(skin, "skin", 30, tr("F&ont"), kNeedsAppearance);
+  Add(skin, "skin", 40, "-");
+  Later(skin, "skin", 50, tr("&Reset"), kNeedsAppearance);
+  QAction* startup = Later(options, "opt", 20, tr("Run Program at Startup"), kNeedsTimer);
+  startup->setCheckable(true);
+  startup->setChecked(window_.Settings().runAtStartup);
+  Add(options, "opt", 30, "-");
+  Later(options, "opt", 40, tr("Set Here as Startup Path"), kNeedsTimer);
+}
+
+void MainMenus::MakeHelp(QMenuBar* bar) {
+  QMenu* help = bar->addMenu(tr("&Help"));
+  help->setToolTipsVisible(true);
+  Later(help, "About", 0, tr("&Quick Start"), kNeedsHelp)->setCheckable(true);
+  Later(help, "About", 1, tr("&Help"), kNeedsHelp);
+  Add(help, "About", 2, "-");
+  connect(Add(help, "About", 3, tr("About")), &QAction::triggered, this, &MainMenus::ShowAbout);
+}
+
+void MainMenus::MakeBrowseWith(QMenu* menu) {
+  connect(Add(menu, "Browse", 0, tr("&Explorer")), &QAction::triggered, this,
+          [this] { window_.Run("browse"); });
+  connect(Add(menu, "Browse", 1, tr("&Command Prompt")), &QAction::triggered, this,
+          [this] { window_.Run("prompt"); });
+  Add(menu, "Browse", 2, "-");
+  connect(Add(menu, "Browse", 3, tr("&New Window")), &QAction::triggered, this, [this] {
+    const std::string& selected = window_.SelPath();
+    window_.OpenNewWindow(selected.empty() ? window_.CurPath() : selected);
+  });
+}
+
+void MainMenus::MakePop() {
+  pop_ = new QMenu(&window_);
+  pop_->setObjectName(QStringLiteral("popMenu"));
+  pop_->setToolTipsVisible(true);
+  QMenu* browse = pop_->addMenu(tr("&Browse With"));
+  entries_["pop0"] = browse->menuAction();
+  MakeBrowseWith(browse);
+  QMenu* views = pop_->addMenu(tr("&View"));
+  entries_["pop1"] = views->menuAction();
+  auto* group = new QActionGroup(views);
+  for (int i = 0; i < int(kViewCaptions.size()); ++i) {
+    QAction* action = Add(views, "v", i, tr(kViewCaptions[i]));
+    action->setCheckable(true);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { window_.SetView(i); });
+  }
+  connect(views, &QMenu::aboutToShow, this,
+          [this] { Entry("v", window_.ItemList()->View())->setChecked(true); });
+  auto* filter = new FilterMenu(window_, pop_);
+  filter->setTitle(tr("&Filter"));
+  for (QAction* action : filter->actions()) action->setShortcut({});  // the bar's entry has it
+  entries_["pop2"] = pop_->addMenu(filter);
+  Add(pop_, "pop", 3, "-");
+  connect(Add(pop_, "pop", 4, tr("&Copy Folder Path")), &QAction::triggered, this,
+          &MainMenus::CopyPath);
+  Add(pop_, "pop", 5, "-");
+  connect(Add(pop_, "pop", 6, tr("&Refresh")), &QAction::triggered, this,
+          &MainMenus::RefreshSelected);
+  Add(pop_, "pop", 7, "-");
+  Later(pop_, "pop", 8, tr("Cop&y to..."), kNeedsFileOperations);
+  Later(pop_, "pop", 9, tr("&Move to..."), kNeedsFileOperations);
+  Add(pop_, "pop", 10, "-");
+  Later(pop_, "pop", 11, tr("&Paste"), kNeedsFileOperations);
+  Add(pop_, "pop", 12, "-");
+  QMenu* fresh = pop_->addMenu(tr("&New"));
+  fresh->setToolTipsVisible(true);
+  entries_["pop13"] = fresh->menuAction();
+  Later(fresh, "newD", 1, tr("&Folder"), kNeedsFileOperations);
+  Later(fresh, "newD", 2, tr("&Text Document"), kNeedsFileOperations);
+  Later(fresh, "newD", 3, tr("&Rich Text Document"), kNeedsFileOperations);
+}
+
+void MainMenus::ShowPop(const QPoint& globalPos, bool oneItem) {
+  Entry("pop", 4)->setText(oneItem ? tr("&Copy Selected Item Path") : tr("&Copy Folder Path"));
+  pop_->popup(globalPos);
+}
+
+void MainMenus::Apply(const MenuState& state) {
+  auto enable = [this](std::string_view control, int index, bool on) {
+    QAction* action = Entry(control, index);
+    if (action != nullptr && !action->property("later").toBool()) action->setEnabled(on);
+  };
+  const bool idle = !flows_.Running();
+  enable("Browse", 0, state.browseWith);
+  enable("file", kFileSwitchToBrowser, state.browseWith);
+  enable("Browse", 1, state.commandPrompt);
+  Entry("file", kFileExport)->setVisible(state.exportImage);
+  enable("file", kFileSplit, idle);
+  if (state.fileMask) ApplyFileMask(*state.fileMask);
+  if (state.cryptOrIconCaption) {
+    QAction* entry = Entry("file", kFileCryptOrIcon);
+    entry->setText(Q(*state.cryptOrIconCaption));
+    // Folder icons are drawn by the icons of a later release; until then the entry waits.
+    const bool icon = state.cryptOrIconCaption->find("Icon") != std::string::npos;
+    entry->setEnabled(idle && !icon);
+    entry->setToolTip(icon ? tr(kNeedsIcons) : QString());
+  }
+  if (state.lockCaption) {
+    Entry("file", kFileLock)->setText(Q(*state.lockCaption));
+    enable("file", kFileLock, idle);
+  }
+}
+
+void MainMenus::ApplyFileMask(std::string_view mask) {
+  for (int index = kFileMaskFirst; index < kFileEntryCount; ++index) {
+    const std::optional<bool> shows = MaskShows(mask, index);
+    QAction* entry = Entry("file", index);
+    if (shows && entry != nullptr) entry->setVisible(*shows);
+  }
+}
+
+void MainMenus::RunCryptOrIcon() {
+  const QString caption = Entry("file", kFileCryptOrIcon)->text();
+  const std::string file = flows_.SelectedFile();
+  if (caption == tr(kEncryptCaption)) flows_.Encrypt(file);
+  if (caption == tr(kDecryptCaption)) flows_.Decrypt(file);
+}
+
+void MainMenus::RunLock() {
+  const std::string folder = flows_.SelectedFolder();
+  if (Entry("file", kFileLock)->text() == tr(kUnlockCaption)) {
+    flows_.UnlockFolder(folder);
+  } else {
+    flows_.LockFolder(folder);
+  }
+}
+
+void MainMenus::CopyPath() {
+  const bool one = Entry("pop", 4)->text() == tr("&Copy Selected Item Path");
+  const std::string& path = one ? window_.SelPath() : window_.CurPath();
+  QApplication::clipboard()->setText(Q(path));
+}
+
+void MainMenus::RefreshSelected() { window_.ListAgain(); }
+
+void MainMenus::ShowAbout() {
+  const std::string text = std::string(kAboutNotice) + "\n\n" + std::string(16, ' ') +
+                           "Kavolane " + kVersionText;
+  window_.Ask().Show({text, "About ", MsgIcon::kInformation, MsgButtons::kOk});
+}
+
+}  // namespace kavo::window
