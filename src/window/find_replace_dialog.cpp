@@ -64,12 +64,10 @@ void WriteText(QPlainTextEdit& box, const QString& old, const QString& text) {
   const qsizetype most = std::min(old.size(), text.size());
   qsizetype prefix = 0;
   while (prefix < most && old[prefix] == text[prefix]) ++prefix;
-  if (prefix > 0 && old[prefix - 1].isHighSurrogate()) --prefix;
   qsizetype suffix = 0;
   while (suffix < most - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
     ++suffix;
   }
-  if (suffix > 0 && old[old.size() - suffix].isLowSurrogate()) --suffix;
   if (prefix + suffix == old.size() && prefix + suffix == text.size()) return;  // the same text
   QTextCursor cursor(box.document());
   cursor.setPosition(static_cast<int>(prefix));

@@ -216,6 +216,9 @@ void FindReplaceDialogTest::ReplaceChangesTheText_data() {
   QTest::newRow("all, into a surrogate pair")
       << QStringLiteral("ä ä") << 2 << 0 << QStringLiteral("Ä") << QStringLiteral("😀") << all
       << QStringLiteral("😀 😀") << 0 << 0;
+  QTest::newRow("all, a pair for a pair of the same lead")
+      << QStringLiteral("😀 x 😀") << 0 << 0 << QStringLiteral("😀") << QStringLiteral("😁") << all
+      << QStringLiteral("😁 x 😁") << 0 << 0;
   QTest::newRow("all, none there") << "abc" << 1 << 0 << "q"
                                    << "r" << all << "abc" << 0 << 0;
 }
