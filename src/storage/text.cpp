@@ -85,7 +85,9 @@ bool AsciiTailMatches(const char* at, std::string_view needle) {
 // No code point outside ASCII folds to ASCII, and an ASCII byte is never inside a multi-byte
 // sequence, so an ASCII needle can be matched byte by byte. The two memchr cursors are kept
 // across candidates: rescanning for a rare case of the first letter at every candidate would
-// make the search quadratic.
+// make the search quadratic. They scan a growing window at a time, so a case that is rare or
+// absent is never looked for far beyond the match: a caller finding match after match (replace
+// all) stays linear.
 std::size_t FindAsciiIgnoreCase(std::string_view haystack, std::string_view needle,
                                 std::size_t from) {
   if (needle.size() > haystack.size() || from > haystack.size() - needle.size()) {
@@ -95,23 +97,28 @@ std::size_t FindAsciiIgnoreCase(std::string_view haystack, std::string_view need
   const std::size_t end = haystack.size() - needle.size() + 1;  // candidates lie below
   const char lower = AsciiLower(needle[0]);
   const char upper = (lower >= 'a' && lower <= 'z') ? static_cast<char>(lower - 0x20) : lower;
-  auto next = [&](char ch, std::size_t at) -> std::size_t {
-    const void* hit = std::memchr(base + at, ch, end - at);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : end;
-  };
-  std::size_t nextLower = next(lower, from);
-  std::size_t nextUpper = upper == lower ? nextLower : next(upper, from);
-  while (true) {
-    const std::size_t pos = std::min(nextLower, nextUpper);
-    if (pos >= end) return std::string_view::npos;
-    if (AsciiTailMatches(base + pos, needle)) return pos;
-    if (nextLower == pos) nextLower = pos + 1 < end ? next(lower, pos + 1) : end;
-    if (upper == lower) {
-      nextUpper = nextLower;
-    } else if (nextUpper == pos) {
-      nextUpper = pos + 1 < end ? next(upper, pos + 1) : end;
+  std::size_t window = 256;
+  for (std::size_t at = from; at < end; at += window, window *= 2) {
+    const std::size_t stop = end - at > window ? at + window : end;
+    auto next = [&](char ch, std::size_t pos) -> std::size_t {
+      const void* hit = std::memchr(base + pos, ch, stop - pos);
+      return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : stop;
+    };
+    std::size_t nextLower = next(lower, at);
+    std::size_t nextUpper = upper == lower ? nextLower : next(upper, at);
+    while (true) {
+      const std::size_t pos = std::min(nextLower, nextUpper);
+      if (pos >= stop) break;
+      if (AsciiTailMatches(base + pos, needle)) return pos;
+      if (nextLower == pos) nextLower = pos + 1 < stop ? next(lower, pos + 1) : stop;
+      if (upper == lower) {
+        nextUpper = nextLower;
+      } else if (nextUpper == pos) {
+        nextUpper = pos + 1 < stop ? next(upper, pos + 1) : stop;
+      }
     }
   }
+  return std::string_view::npos;
 }
 
 }  // namespace

@@ -263,6 +263,22 @@ TEST(FindIgnoreCaseTest, FrequentFirstLetterInOneCaseOnly) {
   EXPECT_EQ(FindIgnoreCase(haystack, "AC"), npos);
 }
 
+// The search scans a growing window at a time: a match or a rare case of the first letter on
+// either side of a window's edge, from several starts, against the search in folded text.
+TEST(FindIgnoreCaseTest, MatchesAtTheEdgesOfTheScan) {
+  for (const char fill : {'n', 'N', 'x'}) {
+    for (std::size_t at = 250; at < 1800; ++at) {
+      std::string haystack(1900, fill);
+      haystack.replace(at, 6, "NeEdLe");
+      for (const std::size_t from : {std::size_t{0}, std::size_t{3}, at - 1, at, at + 1}) {
+        const std::size_t expected = Fold(haystack).find("needle", from);
+        ASSERT_EQ(FindIgnoreCase(haystack, "nEEDLE", from), expected)
+            << "fill " << fill << ", at " << at << ", from " << from;
+      }
+    }
+  }
+}
+
 // Every text over a small alphabet against the plain search in folded text (every fold here
 // keeps the byte length, so positions agree).
 TEST(FindIgnoreCaseTest, AgreesWithSearchInFoldedText) {
