@@ -26,7 +26,9 @@
 #include "window/item_icons.h"
 #include "window/item_opener.h"
 #include "window/item_list_keys.h"
+#include "window/item_tooltip.h"
 #include "window/search_controller.h"
+#include "window/selection_status.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -131,6 +133,8 @@ void BrowserWindow::Prepare(WindowStart start) {
   MakeImageBuilds();
   MakeNavigation();
   listKeys_ = new ItemListKeys(*this);
+  tips_ = new ItemTooltip(*this);
+  selectionStatus_ = new SelectionStatus(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -54,6 +54,8 @@ class ImageController;
 class Navigation;
 class ItemOpener;
 class ItemListKeys;
+class ItemTooltip;
+class SelectionStatus;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -194,6 +196,8 @@ class BrowserWindow : public QMainWindow {
   Navigation* Navigator() const { return navigation_; }
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
+  ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
+  SelectionStatus* SelectionText() const { return selectionStatus_; }  // status panel 1
 
   // --- Search (browser_search.cpp) ---
   // Puts `text` into the search box and searches as that trigger does. A search already
@@ -288,6 +292,8 @@ class BrowserWindow : public QMainWindow {
   ItemOpener* opener_ = nullptr;
   friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
   ItemListKeys* listKeys_ = nullptr;
+  ItemTooltip* tips_ = nullptr;
+  SelectionStatus* selectionStatus_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;
