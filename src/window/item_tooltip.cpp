@@ -280,7 +280,7 @@ void ItemTooltip::OnMouseMove(const QPoint& pos, Qt::MouseButtons buttons) {
                        details->header()->sectionSize(0) + TwipsToPixels(kHintBeyondNameTwips);
   const QModelIndex index = details->indexAt(pos);
   const bool hint = buttons == Qt::NoButton && !window_.Searching() &&
-                    ModeIs(window_, kModeSearch) && window_.ItemList()->View() == 3 &&
+                    ModeIs(window_, kModeSearch) && window_.ItemList()->View() == kDetailsView &&
                     pos.x() < nameEdge && index.isValid() &&
                     !details->selectionModel()->isRowSelected(index.row(), QModelIndex());
   if (!hint) return;
