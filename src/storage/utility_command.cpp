@@ -11,6 +11,7 @@ UtilityCommandTable& UtilityCommands() {
     RegisterDriveWords(table);
     RegisterProcessWords(table);
     RegisterItemWords(table);
+    RegisterItemInfoWords(table);
     RegisterQuestionWords(table);
     return true;
   }();

@@ -57,6 +57,10 @@ class ItemListSink {
   virtual std::size_t ItemCount() const = 0;
   virtual void ShowCorruptCount(std::string_view statusText) = 0;  // status panel 2
   virtual void RemoveItem(std::string_view key) = 0;               // no-op when not listed
+  // The text of the item's column with that raw title ("Type", " Size"); "" when unknown.
+  virtual std::string ColumnText(std::string_view /*key*/, std::string_view /*title*/) const {
+    return {};
+  }
 };
 
 // The window's display names of places ("Sh", "Shrt"). Folder paths have no trailing "\".
@@ -101,6 +105,7 @@ void RegisterPathWords(UtilityCommandTable& table);
 void RegisterDriveWords(UtilityCommandTable& table);
 void RegisterProcessWords(UtilityCommandTable& table);
 void RegisterItemWords(UtilityCommandTable& table);
+void RegisterItemInfoWords(UtilityCommandTable& table);  // item_info.cpp
 void RegisterQuestionWords(UtilityCommandTable& table);
 
 // --- Numbers as command texts carry them -------------------------------------------------

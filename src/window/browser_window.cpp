@@ -27,7 +27,9 @@
 #include "window/item_opener.h"
 #include "window/item_list_keys.h"
 #include "window/item_menus.h"
+#include "window/item_tooltip.h"
 #include "window/search_controller.h"
+#include "window/selection_status.h"
 #include "window/selection_update.h"
 #include "window/window_layout.h"
 
@@ -132,6 +134,8 @@ void BrowserWindow::Prepare(WindowStart start) {
   ApplyViewOptions();
   selection_ = new SelectionUpdate(*this);
   new ItemMenus(*this);  // owned by the window
+  tips_ = new ItemTooltip(*this);
+  selectionStatus_ = new SelectionStatus(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -57,6 +57,8 @@ class ItemListKeys;
 class MainMenus;
 class SelectionUpdate;
 class ToolFlows;
+class ItemTooltip;
+class SelectionStatus;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -197,6 +199,8 @@ class BrowserWindow : public QMainWindow {
   Navigation* Navigator() const { return navigation_; }
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
+  ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
+  SelectionStatus* SelectionText() const { return selectionStatus_; }  // status panel 1
 
   // --- Search (browser_search.cpp) ---
   // Puts `text` into the search box and searches as that trigger does. A search already
@@ -304,6 +308,8 @@ class BrowserWindow : public QMainWindow {
   MainMenus* menus_ = nullptr;
   ToolFlows* tools_ = nullptr;
   SelectionUpdate* selection_ = nullptr;
+  ItemTooltip* tips_ = nullptr;
+  SelectionStatus* selectionStatus_ = nullptr;
   FolderLoader* loader_ = nullptr;
   FolderSizeJob* sizes_ = nullptr;
   std::string curPath_;

@@ -1,6 +1,7 @@
 #include "window/item_list_keys.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QTimer>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "storage/gen_run.h"
 #include "storage/text.h"
 #include "tree/folder_tree.h"
 #include "tree/tree_nodes.h"
 #include "window/browser_window.h"
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
+#include "window/navigation.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -34,6 +37,7 @@ constexpr int kFileBits = 3;  // PathKindBits: a file (1) or a folder (2)
 // Past this width the preview shows the selected item, which a rename would pull away from it.
 constexpr int kPreviewBlocksRenameTwips = 400;
 constexpr char kPreviewOpen[] = "Close the preview panel to rename an item in place.";
+constexpr int kFocusAddressAction = 89;  // deferred: the address bar takes the focus, selected
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -147,14 +151,58 @@ void ItemListKeys::ShowSortIndicator() {
 }
 
 bool ItemListKeys::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+  if (event->type() == QEvent::KeyPress && OnKey(*static_cast<QKeyEvent*>(event))) return true;
+  return QObject::eventFilter(watched, event);
+}
+
+// Delete and Shift+Delete are left to the view until deleting files exists.
+bool ItemListKeys::OnKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  const bool shift = modifiers == Qt::ShiftModifier;
+  switch (key.key()) {
+    case Qt::Key_F2:
+      if (!plain) return false;
       StartRename();
       return true;
-    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!shift) return false;
+      window_.Run("v2");
+      return true;
+    case Qt::Key_A:
+      if (modifiers != Qt::ControlModifier) return false;
+      window_.ItemList()->Current()->selectAll();
+      return true;
+    case Qt::Key_F4:
+      if (!plain) return false;
+      window_.AddressBar()->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    case Qt::Key_F5:
+      if (plain) window_.Navigator()->Refresh();
+      if (shift) ReopenSelected();
+      return plain || shift;
+    case Qt::Key_Up:
+      if (!plain || !FirstItemSelected()) return false;
+      window_.Run("ltr", std::to_string(kFocusAddressAction));
+      return true;
+    default:
+      return false;
   }
-  return QObject::eventFilter(watched, event);
+}
+
+bool ItemListKeys::FirstItemSelected() const {
+  const QItemSelectionModel* selection = window_.DetailsList()->selectionModel();
+  return window_.Items()->rowCount() > 0 && selection->isRowSelected(0, QModelIndex()) &&
+         selection->currentIndex().row() == 0;
+}
+
+// Shift+F5: the selected item's own path opened afresh (a folder shows its contents).
+void ItemListKeys::ReopenSelected() {
+  const QStringList selected = window_.ItemList()->SelectedKeys();
+  if (selected.isEmpty()) return;
+  const std::string fixed = FixPath(selected.front().toStdString());
+  if (!fixed.empty()) window_.OpenFolder(fixed);
 }
 
 void ItemListKeys::StartRename() {

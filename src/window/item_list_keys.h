@@ -1,14 +1,18 @@
 #pragma once
 
 // What the item list does with column clicks and keys of its own: sorting by the clicked
-// column (kept per browse mode while the window lives), and F2, which renames the selected
-// file or folder in place after the checks a new name must pass.
+// column (kept per browse mode while the window lives); F2, which renames the selected file or
+// folder in place after the checks a new name must pass; Shift+Enter (preview panel), Ctrl+A,
+// F4 (address bar), F5 (the place again; with Shift the selected item's own path) and Up on
+// the first item (the address bar, its text selected).
 
 #include <QObject>
 #include <QString>
 #include <map>
 #include <optional>
 #include <string>
+
+class QKeyEvent;
 
 namespace kavo::window {
 
@@ -33,6 +37,9 @@ class ItemListKeys : public QObject {
     std::string title;  // empty: the listing's own order (names ascending)
     bool descending = false;
   };
+  bool OnKey(const QKeyEvent& key);
+  bool FirstItemSelected() const;
+  void ReopenSelected();
   SortState& StateOfMode();
   void ApplySort();
   void ShowSortIndicator();

@@ -341,8 +341,7 @@ void Navigation::FillFromList(int row, const std::string& key, const std::string
 }
 
 // What a chosen entry does; nothing for the entries whose work is not here yet.
-std::function<void()> Navigation::EntryAction(const std::string& key,
-                                              const ListMenuEntry& entry,
+std::function<void()> Navigation::EntryAction(const std::string& key, const ListMenuEntry& entry,
                                               int index) {
   if (key == "view") return [this, index] { window_.SetView(index); };
   // A recently previewed file: ">:" and its path.
@@ -565,6 +564,20 @@ void Navigation::Refresh() {
   window_.movingInHistory_ = true;
   window_.OpenFolder(again, flags);
   window_.movingInHistory_ = false;
+}
+
+void Navigation::ShowAddressHint(const QString& text) {
+  if (!hinting_) textBeforeHint_ = address_->text();
+  hinting_ = true;
+  hintText_ = text;
+  address_->setText(text);
+}
+
+void Navigation::RestoreAddress() {
+  if (!hinting_) return;
+  hinting_ = false;
+  // A place opened meanwhile wrote its own text: that one stays.
+  if (address_->text() == hintText_) address_->setText(textBeforeHint_);
 }
 
 // Search as you type: from the third character on, unless the text is a path.

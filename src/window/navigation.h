@@ -70,6 +70,15 @@ class Navigation : public QObject {
   // The address bar's completions for a typed path: the children of its folder.
   QStringList Completions() const;
 
+  // F5: the place shown now, listed again in place; the history stays as it is.
+  void Refresh();
+
+  // A passing hint in the address bar (a search result's folder); the text it replaced comes
+  // back with RestoreAddress.
+  void ShowAddressHint(const QString& text);
+  void RestoreAddress();
+  bool ShowingHint() const { return hinting_; }
+
  signals:
   // A context button of the Go strip (after Go) was pressed; its action is the preview's.
   void PreviewCommand(const QString& key);
@@ -102,7 +111,6 @@ class Navigation : public QObject {
   bool OnAddressKey(QKeyEvent& key);
   void OnAddressEdited(const QString& text);
   void PassKeyToList(const QKeyEvent& key);
-  void Refresh();
   void OnDrop(const QMimeData& data);
   void ListCompletions(const QString& typed);
 
@@ -112,6 +120,9 @@ class Navigation : public QObject {
   QStringListModel* completions_ = nullptr;
   std::string completedFolder_;  // the folder whose children the completer holds
   bool editedSinceFocus_ = false;
+  bool hinting_ = false;
+  QString textBeforeHint_;
+  QString hintText_;
   WebOpener webOpener_;
   Searcher searcher_;
 };

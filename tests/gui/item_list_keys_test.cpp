@@ -1,9 +1,11 @@
 // The item list's own keys and clicks: sorting by each kind of column with folders first and
-// the filter's matches kept in place, type-to-select, and F2 renaming on disk with its
-// refusals; offscreen.
+// the filter's matches kept in place, type-to-select, F2 renaming on disk with its refusals,
+// and the other keys of the list (F4, F5, Shift+F5, Up on the first item, Ctrl+A,
+// Shift+Enter); offscreen.
 
 #include "window/item_list_keys.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -79,6 +81,8 @@ class ItemListKeysTest : public QObject {
   void F2RefusesBadNames();
   void F2RefusesDrives();
   void F2DoesNothingWhileThePreviewIsOpen();
+  void KeysOfTheList_data();
+  void KeysOfTheList();
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
@@ -129,9 +133,7 @@ void ItemListKeysTest::init() {
   prompter_ = ScriptedPrompter();
 }
 
-void ItemListKeysTest::cleanup() {
-  place_.reset();
-}
+void ItemListKeysTest::cleanup() { place_.reset(); }
 
 void ItemListKeysTest::ColumnsSortByTheirKindWithFoldersFirst() {
   auto window = ShownWindow();
@@ -296,6 +298,102 @@ void ItemListKeysTest::F2DoesNothingWhileThePreviewIsOpen() {
   window->TogglePreview(0);
   QTest::keyClick(window->DetailsList(), Qt::Key_F2);
   QVERIFY(window->DetailsList()->viewport()->findChild<QLineEdit*>() != nullptr);
+}
+
+namespace {
+
+// What a key of the list is expected to have done.
+enum class KeyEffect {
+  kAddressFocused,   // the address bar has the focus, its text not selected
+  kAddressSelected,  // the address bar has the focus and its whole text is selected
+  kListKeepsFocus,   // nothing moved to the address bar
+  kAllSelected,
+  kPreviewToggled,
+  kOpenedSelected,  // the selected folder is the place shown
+  kListedAgain,     // a file made after the listing is there, the selection kept
+};
+
+constexpr int kFocusAddressAction = 89;
+
+bool AddressHasFocus(const BrowserWindow& window) {
+  QWidget* focus = window.focusWidget();
+  return focus == window.AddressBar() || window.AddressBar()->isAncestorOf(focus);
+}
+
+}  // namespace
+
+void ItemListKeysTest::KeysOfTheList_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<int>("effect");
+  const auto row = [](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                      const char* selected, KeyEffect effect) {
+    QTest::newRow(name) << int(key) << int(modifiers) << QString::fromLatin1(selected)
+                        << int(effect);
+  };
+  row("F4", Qt::Key_F4, Qt::NoModifier, "D:\\docs\\b9.txt", KeyEffect::kAddressFocused);
+  row("Up on the first item", Qt::Key_Up, Qt::NoModifier, "D:\\docs\\alpha",
+      KeyEffect::kAddressSelected);
+  row("Up further down", Qt::Key_Up, Qt::NoModifier, "D:\\docs\\b9.txt",
+      KeyEffect::kListKeepsFocus);
+  row("Ctrl+A", Qt::Key_A, Qt::ControlModifier, "D:\\docs\\b9.txt", KeyEffect::kAllSelected);
+  row("Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, "D:\\docs\\b9.txt",
+      KeyEffect::kPreviewToggled);
+  row("Shift+F5 on a folder", Qt::Key_F5, Qt::ShiftModifier, "D:\\docs\\alpha",
+      KeyEffect::kOpenedSelected);
+  row("F5", Qt::Key_F5, Qt::NoModifier, "D:\\docs\\b9.txt", KeyEffect::kListedAgain);
+}
+
+void ItemListKeysTest::KeysOfTheList() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QString, selected);
+  QFETCH(int, effect);
+  auto window = ShownWindow();
+  QVERIFY(window);
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  QVERIFY(window->ItemList()->SelectKey(selected, true));
+  // The address bar had the focus at start: its deferred selection must not count here.
+  QTRY_VERIFY(!window->Deferred().Pending(kFocusAddressAction));
+  QTreeView* list = window->DetailsList();
+  list->setFocus();
+  QVERIFY(window->focusWidget() == list);
+  const bool previewWasOpen = window->PreviewOpen();
+  WriteFile(docs_ / "late.txt", 1);
+  QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  switch (KeyEffect(effect)) {
+    case KeyEffect::kAddressFocused:
+      QVERIFY(AddressHasFocus(*window));
+      break;
+    case KeyEffect::kAddressSelected:
+      QTRY_VERIFY(AddressHasFocus(*window));
+      QVERIFY(!window->AddressBar()->currentText().isEmpty());
+      QTRY_COMPARE(window->AddressBar()->lineEdit()->selectedText(),
+                   window->AddressBar()->currentText());
+      break;
+    case KeyEffect::kListKeepsFocus:
+      QTest::qWait(200);
+      QVERIFY(window->focusWidget() == list);
+      QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{"D:\\docs\\A10.log"});
+      break;
+    case KeyEffect::kAllSelected:
+      QCOMPARE(window->ItemList()->SelectedKeys().size(), window->Items()->rowCount());
+      QCOMPARE(window->Items()->rowCount(), 5);
+      break;
+    case KeyEffect::kPreviewToggled:
+      QCOMPARE(window->PreviewOpen(), !previewWasOpen);
+      QCOMPARE(std::filesystem::exists(docs_ / "b9.txt"), true);  // not opened or moved
+      break;
+    case KeyEffect::kOpenedSelected:
+      QTRY_COMPARE(window->CurPath(), std::string("D:\\docs\\alpha"));
+      break;
+    case KeyEffect::kListedAgain:
+      QTRY_VERIFY(ItemKeys(*window).contains("D:\\docs\\late.txt"));
+      QCOMPARE(window->CurPath(), std::string("D:\\docs"));
+      QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{"D:\\docs\\b9.txt"});
+      break;
+  }
 }
 
 QTEST_MAIN(ItemListKeysTest)
