@@ -24,6 +24,7 @@
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
 #include "window/item_icons.h"
+#include "window/item_drag.h"
 #include "window/item_opener.h"
 #include "window/item_list_keys.h"
 #include "window/search_controller.h"
@@ -131,6 +132,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   MakeImageBuilds();
   MakeNavigation();
   listKeys_ = new ItemListKeys(*this);
+  drags_ = new ItemDrag(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -54,6 +54,7 @@ class ImageController;
 class Navigation;
 class ItemOpener;
 class ItemListKeys;
+class ItemDrag;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -192,6 +193,7 @@ class BrowserWindow : public QMainWindow {
   const History& Visited() const { return history_; }
   // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
   Navigation* Navigator() const { return navigation_; }
+  ItemDrag* Drags() const { return drags_; }  // drag and drop of the list and the folder tree
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
 
@@ -285,6 +287,7 @@ class BrowserWindow : public QMainWindow {
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
+  ItemDrag* drags_ = nullptr;
   ItemOpener* opener_ = nullptr;
   friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
   ItemListKeys* listKeys_ = nullptr;

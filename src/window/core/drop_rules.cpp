@@ -1,0 +1,68 @@
+#include "window/core/drop_rules.h"
+
+#include <cctype>
+
+#include "window/core/path_checks.h"
+
+namespace kavo::window {
+
+namespace {
+
+// One trailing "\" dropped, except on a drive root, which keeps its "\" ("D:\").
+std::string Trimmed(std::string_view path) {
+  std::string text(path);
+  if (text.size() > 3 && text.back() == '\\') text.pop_back();
+  if (text.size() == 2 && text[1] == ':') text += '\\';
+  return text;
+}
+
+bool SamePath(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() >= 2 && a[1] == ':' &&
+      std::toupper(static_cast<unsigned char>(a[0])) !=
+          std::toupper(static_cast<unsigned char>(b[0]))) {
+    return false;
+  }
+  return a.substr(1) == b.substr(1);
+}
+
+// `inner` lies below `outer` (not the same path).
+bool Below(const std::string& inner, const std::string& outer) {
+  const std::string prefix = outer.back() == '\\' ? outer : outer + '\\';
+  return inner.size() > prefix.size() && SamePath(inner.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+DragOffer OfferFor(bool copyHeld, bool anyFixed) {
+  if (copyHeld || anyFixed) return {false, DropEffect::kCopy};
+  return {true, DropEffect::kMove};
+}
+
+DropEffect EffectFor(DropEffect proposed, bool ctrl, bool shift) {
+  if (ctrl) return DropEffect::kCopy;
+  if (shift) return DropEffect::kMove;
+  return proposed;
+}
+
+DropCheck CheckDrop(std::string_view source, std::string_view targetFolder, DropEffect effect) {
+  const std::string from = Trimmed(source);
+  const std::string into = Trimmed(targetFolder);
+  if (SamePath(from, into)) return DropCheck::kOntoItself;
+  if (Below(into, from)) return DropCheck::kIntoOwnSubtree;
+  if (effect == DropEffect::kMove && SamePath(Trimmed(ParentFolder(from)), into)) {
+    return DropCheck::kAlreadyThere;
+  }
+  return DropCheck::kFine;
+}
+
+std::string TransferTarget(std::string_view targetFolder, std::string_view source) {
+  const std::string from = Trimmed(source);
+  std::string name = from.substr(from.rfind('\\') + 1);
+  if (name.size() == 3 && name[1] == ':') name = name.substr(0, 1);  // a drive root: its letter
+  std::string into = Trimmed(targetFolder);
+  if (into.back() != '\\') into += '\\';
+  return into + name;
+}
+
+}  // namespace kavo::window
