@@ -39,7 +39,8 @@ constexpr char kArchivesPlace[] = "archives";
 constexpr std::size_t kDriveRootLength = 3;  // "D:\"
 
 bool InsideZip(const ListItem& item) {
-  return item.iconKey.contains(QLatin1String("vZ")) || item.key.contains(QLatin1Char('|'));
+  return item.iconKey.contains(QLatin1String("vZ")) || item.key.contains(QLatin1Char('|')) ||
+         LiesInsideAFile(item.key.toStdString());
 }
 
 bool ReadOnly(const std::string& path) {
@@ -77,8 +78,7 @@ Dropped DroppedFiles(const QMimeData* data) {
 }
 
 DropEffect EffectOf(Qt::DropAction action) {
-  if (action == Qt::CopyAction) return DropEffect::kCopy;
-  return DropEffect::kMove;  // move, or copy+move+link, or a link: a move
+  return action == Qt::CopyAction ? DropEffect::kCopy : DropEffect::kMove;
 }
 
 Qt::DropAction ActionOf(DropEffect effect, Qt::DropActions possible) {
@@ -227,8 +227,10 @@ Qt::DropAction ItemDrag::ActionFor(const Target& target, const QDropEvent& event
       return Qt::IgnoreAction;
     }
   }
+  // What Qt proposes says nothing about the files (a drop from elsewhere is always offered as
+  // a copy), so the default is decided here: a move on the same drive, else a copy.
   const Qt::KeyboardModifiers keys = event.modifiers();
-  const DropEffect effect = EffectFor(EffectOf(event.proposedAction()),
+  const DropEffect effect = EffectFor(DefaultEffect(dropped.logical, target.path),
                                       keys.testFlag(Qt::ControlModifier),
                                       keys.testFlag(Qt::ShiftModifier));
   return ActionOf(effect, event.possibleActions());

@@ -39,6 +39,17 @@ DragOffer OfferFor(bool copyHeld, bool anyFixed) {
   return {true, DropEffect::kMove};
 }
 
+DropEffect DefaultEffect(const std::vector<std::string>& sources, std::string_view targetFolder) {
+  const auto sameDrive = [&](const std::string& source) {
+    return source.size() >= 2 && targetFolder.size() >= 2 && source[1] == ':' &&
+           SamePath(source.substr(0, 2), targetFolder.substr(0, 2));
+  };
+  for (const std::string& source : sources) {
+    if (!sameDrive(source)) return DropEffect::kCopy;
+  }
+  return DropEffect::kMove;
+}
+
 DropEffect EffectFor(DropEffect proposed, bool ctrl, bool shift) {
   if (ctrl) return DropEffect::kCopy;
   if (shift) return DropEffect::kMove;
@@ -54,6 +65,16 @@ DropCheck CheckDrop(std::string_view source, std::string_view targetFolder, Drop
     return DropCheck::kAlreadyThere;
   }
   return DropCheck::kFine;
+}
+
+bool LiesInsideAFile(std::string_view path) {
+  for (std::size_t cut = path.find('\\', 3); cut != std::string_view::npos;
+       cut = path.find('\\', cut + 1)) {
+    const int check = CheckFolder(path.substr(0, cut));
+    if ((check & kExistingFile) != 0) return true;
+    if ((check & kExistingFolder) == 0) return false;
+  }
+  return false;
 }
 
 std::string TransferTarget(std::string_view targetFolder, std::string_view source) {

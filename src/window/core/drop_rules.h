@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavo::window {
 
@@ -17,6 +18,10 @@ struct DragOffer {
 };
 DragOffer OfferFor(bool copyHeld, bool anyFixed);
 
+// The effect a drop takes without keys: a move when every item lies on the target's drive,
+// else a copy (an item on no drive, "", counts as elsewhere).
+DropEffect DefaultEffect(const std::vector<std::string>& sources, std::string_view targetFolder);
+
 // The effect a drop takes: Ctrl forces copy, Shift forces move, else the proposed one stays.
 DropEffect EffectFor(DropEffect proposed, bool ctrl, bool shift);
 
@@ -29,6 +34,10 @@ enum class DropCheck {
 // Whether `source` may go into `targetFolder` with `effect`. Names compare exactly (file
 // systems are case-sensitive); only the drive letter ignores case.
 DropCheck CheckDrop(std::string_view source, std::string_view targetFolder, DropEffect effect);
+
+// Whether a path names something inside a file (an entry of a zip): one of the folders it
+// passes through is a file on disk.
+bool LiesInsideAFile(std::string_view path);
 
 // The path the item gets in the target folder: the folder joined with the item's name.
 std::string TransferTarget(std::string_view targetFolder, std::string_view source);

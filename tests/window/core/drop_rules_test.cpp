@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kavo::window {
 namespace {
@@ -24,6 +25,24 @@ TEST(DropRulesTest, OfferIsCopyOnlyWhenAskedOrTheItemCannotMove) {
     const DragOffer offer = OfferFor(c.copyHeld, c.fixed);
     EXPECT_EQ(offer.moveAllowed, c.moveAllowed) << c.copyHeld << c.fixed;
     EXPECT_EQ(offer.preferred, c.preferred) << c.copyHeld << c.fixed;
+  }
+}
+
+TEST(DropRulesTest, DefaultIsAMoveOnTheSameDriveElseACopy) {
+  struct Case {
+    std::vector<std::string> sources;
+    const char* target;
+    DropEffect effect;
+  };
+  const Case cases[] = {
+      {{"D:\\a\\f.txt"}, "D:\\b", DropEffect::kMove},
+      {{"d:\\a\\f.txt", "D:\\g"}, "D:\\", DropEffect::kMove},
+      {{"E:\\a\\f.txt"}, "D:\\b", DropEffect::kCopy},
+      {{"D:\\a\\f.txt", "E:\\g"}, "D:\\b", DropEffect::kCopy},
+      {{""}, "D:\\b", DropEffect::kCopy},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefaultEffect(c.sources, c.target), c.effect) << c.sources.front() << c.target;
   }
 }
 
