@@ -70,6 +70,8 @@ void FolderTree::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void FolderTree::dropEvent(QDropEvent* event) {
+  stopAutoScroll();
+  setState(NoState);
   if (!dragDrop_.drop) return event->ignore();
   dragDrop_.drop(*this, itemAt(event->position().toPoint()), *event);
 }

@@ -154,8 +154,8 @@ ItemDrag::Offer ItemDrag::PathsOffer(const std::vector<std::string>& paths, bool
     }
     const std::optional<std::string> host = platform::ToHostPath(path);
     if (!host || !std::filesystem::exists(*host)) return {};
-    anyFixed = anyFixed || (check & kDriveRoot) != 0 || path.size() <= kDriveRootLength ||
-               ReadOnly(path);
+    anyFixed =
+        anyFixed || (check & kDriveRoot) != 0 || path.size() <= kDriveRootLength || ReadOnly(path);
     offer.urls << QUrl::fromLocalFile(QString::fromStdString(*host));
   }
   if (offer.urls.isEmpty()) return {};
@@ -230,9 +230,9 @@ Qt::DropAction ItemDrag::ActionFor(const Target& target, const QDropEvent& event
   // What Qt proposes says nothing about the files (a drop from elsewhere is always offered as
   // a copy), so the default is decided here: a move on the same drive, else a copy.
   const Qt::KeyboardModifiers keys = event.modifiers();
-  const DropEffect effect = EffectFor(DefaultEffect(dropped.logical, target.path),
-                                      keys.testFlag(Qt::ControlModifier),
-                                      keys.testFlag(Qt::ShiftModifier));
+  const DropEffect effect =
+      EffectFor(DefaultEffect(dropped.logical, target.path), keys.testFlag(Qt::ControlModifier),
+                keys.testFlag(Qt::ShiftModifier));
   return ActionOf(effect, event.possibleActions());
 }
 

@@ -75,10 +75,10 @@ bool TransferFlow::Transfer(std::vector<std::string> sources, const std::string&
           const bool copy = effect == DropEffect::kCopy || ReadOnly(source);
           prompter.Status((copy ? "Copying " : "Moving ") + NameOf(source));
           std::error_code ec;
-          if (platform::TransferItem(source, TransferTarget(targetFolder, source),
-                                     copy ? platform::TransferMode::kCopy
-                                          : platform::TransferMode::kMove,
-                                     progress, ec)) {
+          if (platform::TransferItem(
+                  source, TransferTarget(targetFolder, source),
+                  copy ? platform::TransferMode::kCopy : platform::TransferMode::kMove, progress,
+                  ec)) {
             continue;
           }
           if (ec == std::errc::operation_canceled) return false;

@@ -3,6 +3,8 @@
 // copied, an existing target is left alone and told, a program runs with the dropped file,
 // and a drag out carries the items' real paths as file URLs.
 
+#include <unistd.h>
+
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -11,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,7 @@ class DragDropTest : public QObject {
   void DropOntoAProgramRunsItWithTheFile();
   void DragOverAcceptsFoldersAndProgramsOnly();
   void FolderOntoItselfOrItsChildIsRefused();
+  void DriveDroppedOnArchivesGetsItsImageBuilt();
   void DragOutCarriesTheItemsRealPaths();
   void ReadOnlyItemIsOfferedAsACopyOnly();
   void ItemsThatAreNoFilesOnDiskCannotBeDragged();
@@ -210,8 +212,8 @@ void DragDropTest::FilesOfAnotherProgramDroppedOnEmptySpaceGoIntoTheListedFolder
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\dest"));
   QWidget* list = window->DetailsList()->viewport();
-  QVERIFY(DropAt(*window, list, EmptySpace(*window), {E() / "other" / "moved.txt"},
-                 Qt::ShiftModifier));
+  QVERIFY(
+      DropAt(*window, list, EmptySpace(*window), {E() / "other" / "moved.txt"}, Qt::ShiftModifier));
   QCOMPARE(ReadText(D() / "dest" / "moved.txt"), std::string("moved"));
   QVERIFY(!fs::exists(E() / "other" / "moved.txt"));
   QVERIFY(DropAt(*window, list, EmptySpace(*window), {E() / "other" / "from-e.txt"}));
@@ -278,12 +280,14 @@ void DragDropTest::DragOverAcceptsFoldersAndProgramsOnly() {
       {"folder, same drive, Ctrl", sub, fromD, Qt::ControlModifier, Qt::CopyAction},
       {"folder, other drive", sub, fromE, Qt::NoModifier, Qt::CopyAction},
       {"folder, other drive, Shift", sub, fromE, Qt::ShiftModifier, Qt::MoveAction},
-      {"program", ItemCentre(*window, "D:\\docs\\run.sh"), fromE, Qt::NoModifier,
-       Qt::CopyAction},
+      {"program", ItemCentre(*window, "D:\\docs\\run.sh"), fromE, Qt::NoModifier, Qt::CopyAction},
       {"plain file", ItemCentre(*window, "D:\\docs\\a.txt"), fromE, Qt::NoModifier,
        Qt::IgnoreAction},
-      {"the item itself", ItemCentre(*window, "D:\\docs\\sub"), {D() / "docs" / "sub"},
-       Qt::NoModifier, Qt::IgnoreAction},
+      {"the item itself",
+       ItemCentre(*window, "D:\\docs\\sub"),
+       {D() / "docs" / "sub"},
+       Qt::NoModifier,
+       Qt::IgnoreAction},
       {"empty space", EmptySpace(*window), fromE, Qt::NoModifier, Qt::CopyAction},
   };
   for (const Case& c : cases) {
@@ -318,6 +322,23 @@ void DragDropTest::FolderOntoItselfOrItsChildIsRefused() {
   QVERIFY(prompter_.shown.empty());
 }
 
+void DragDropTest::DriveDroppedOnArchivesGetsItsImageBuilt() {
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QPoint archives = TreeNodeCentre(*window, "Archives");
+  QVERIFY(archives.x() >= 0);
+  QWidget* tree = window->Folders()->viewport();
+  QCOMPARE(OverAt(tree, archives, {D() / "docs"}), Qt::IgnoreAction);  // no drive
+  QSignalSpy building(window.get(), &BrowserWindow::ImageBuildChanged);
+  QVERIFY(DropAt(*window, tree, archives, {D()}));
+  QVERIFY(!building.isEmpty());
+  QCOMPARE(building.at(0).at(0).toBool(), true);
+  QTRY_VERIFY_WITH_TIMEOUT(!window->ImageBuildRunning(), kWaitMs);
+  QVERIFY(window->LastImageBuildWhole());
+  // The drive itself is never moved or copied anywhere.
+  QVERIFY(fs::exists(D() / "docs" / "a.txt"));
+}
+
 void DragDropTest::DragOutCarriesTheItemsRealPaths() {
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
@@ -329,8 +350,9 @@ void DragDropTest::DragOutCarriesTheItemsRealPaths() {
   selection->select(window->Items()->index(*sub, 0),
                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
   // In list order: folders first.
-  const QList<QUrl> expected = {QUrl::fromLocalFile(QString::fromStdString(D() / "docs" / "sub")),
-                                QUrl::fromLocalFile(QString::fromStdString(D() / "docs" / "a.txt"))};
+  const QList<QUrl> expected = {
+      QUrl::fromLocalFile(QString::fromStdString(D() / "docs" / "sub")),
+      QUrl::fromLocalFile(QString::fromStdString(D() / "docs" / "a.txt"))};
   ItemDrag::Offer offer = drags->ListOffer(false);
   QCOMPARE(offer.urls, expected);
   QCOMPARE(offer.actions, Qt::CopyAction | Qt::MoveAction);
@@ -366,8 +388,8 @@ void DragDropTest::ItemsThatAreNoFilesOnDiskCannotBeDragged() {
   store.SetStreamAs({}, kavo::kStreamCreate);
   kavo::search::StoreSearchPlaces(store, {{"D:\\", false}});
   QVERIFY(store.SaveRecords());
-  auto window = std::make_unique<BrowserWindow>(
-      kavo::testing_support::TestWindowStart(&store, &prompter_));
+  auto window =
+      std::make_unique<BrowserWindow>(kavo::testing_support::TestWindowStart(&store, &prompter_));
   QSignalSpy searched(window.get(), &BrowserWindow::SearchFinished);
   window->StartSearch("report", kavo::window::SearchTrigger::kClick);
   QVERIFY(searched.count() > 0 || searched.wait(kWaitMs));

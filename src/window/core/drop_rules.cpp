@@ -79,8 +79,8 @@ bool LiesInsideAFile(std::string_view path) {
 
 std::string TransferTarget(std::string_view targetFolder, std::string_view source) {
   const std::string from = Trimmed(source);
-  std::string name = from.substr(from.rfind('\\') + 1);
-  if (name.size() == 3 && name[1] == ':') name = name.substr(0, 1);  // a drive root: its letter
+  const bool driveRoot = from.size() == 3 && from[1] == ':';
+  const std::string name = driveRoot ? from.substr(0, 1) : from.substr(from.rfind('\\') + 1);
   std::string into = Trimmed(targetFolder);
   if (into.back() != '\\') into += '\\';
   return into + name;
