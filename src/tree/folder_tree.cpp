@@ -244,6 +244,10 @@ void FolderTree::OnListed(const QString& parentKey, bool listed,
   emit ChildrenListed(parentKey);
 }
 
+void FolderTree::Relist(const QString& path) {
+  if (QTreeWidgetItem* item = Node(path)) StartListing(item);
+}
+
 QString FolderTree::OpenPath(const QTreeWidgetItem* item) const {
   const QString tag = TagOfItem(item);
   const bool entry = tag.startsWith(QLatin1String(kAccessoriesKey), Qt::CaseInsensitive) &&

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTreeWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "tree/child_lister.h"
@@ -68,6 +69,19 @@ class FolderTree : public QTreeWidget {
   // Checks that the node under `pos` (viewport coordinates) still exists on disk.
   void HoverAt(const QPoint& pos);
 
+  // Lists the folder of the node for `path` again, when there is such a node.
+  void Relist(const QString& path);
+
+  // Drag and drop are decided by whoever owns the tree: a drag of `item` begins; what a drop
+  // of the event's data on `item` (nullptr: no node) would do (Qt::IgnoreAction refuses);
+  // the drop itself.
+  struct DragDrop {
+    std::function<void(FolderTree&, QTreeWidgetItem* item)> start;
+    std::function<Qt::DropAction(FolderTree&, QTreeWidgetItem* item, const QDropEvent&)> over;
+    std::function<void(FolderTree&, QTreeWidgetItem* item, QDropEvent&)> drop;
+  };
+  void SetDragDrop(DragDrop handlers);
+
   static QString KeyOfItem(const QTreeWidgetItem* item);
   static QString TagOfItem(const QTreeWidgetItem* item);
 
@@ -82,6 +96,10 @@ class FolderTree : public QTreeWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Expansions inside the tree's own walks only fill children; they open nothing.
@@ -127,6 +145,7 @@ class FolderTree : public QTreeWidget {
   QString downKey_;         // the node under the pointer at the last press
   QString lastClickedKey_;  // the node the last left click opened
   int lastHoverPos_ = -1;   // x + y of the last handled pointer move
+  DragDrop dragDrop_;
 };
 
 // Tinc on the tree its index names, the folder tree (0) or the accessories tree (1); an unknown

@@ -1,6 +1,10 @@
 // What the pointer does on a tree: clicks open nodes, hovering drops nodes whose folder or
-// drive has gone.
+// drive has gone, drags and drops go to the handlers the owner set.
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <utility>
 
 #include "tree/folder_tree.h"
 #include "window/core/path_checks.h"
@@ -34,6 +38,42 @@ void FolderTree::mouseReleaseEvent(QMouseEvent* event) {
 void FolderTree::mouseMoveEvent(QMouseEvent* event) {
   QTreeWidget::mouseMoveEvent(event);
   HoverAt(event->position().toPoint());
+}
+
+void FolderTree::SetDragDrop(DragDrop handlers) {
+  dragDrop_ = std::move(handlers);
+  const bool on = dragDrop_.start || dragDrop_.drop;
+  setDragEnabled(static_cast<bool>(dragDrop_.start));
+  setAcceptDrops(static_cast<bool>(dragDrop_.drop));
+  setDropIndicatorShown(false);
+  setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+void FolderTree::startDrag(Qt::DropActions /*supportedActions*/) {
+  if (dragDrop_.start && currentItem() != nullptr) dragDrop_.start(*this, currentItem());
+}
+
+// Any list of files may come in; each node under the pointer then says whether it takes them.
+void FolderTree::dragEnterEvent(QDragEnterEvent* event) {
+  if (!dragDrop_.over || !event->mimeData()->hasUrls()) return event->ignore();
+  event->acceptProposedAction();
+}
+
+void FolderTree::dragMoveEvent(QDragMoveEvent* event) {
+  QTreeWidget::dragMoveEvent(event);  // scrolls near the edges
+  if (!dragDrop_.over) return event->ignore();
+  QTreeWidgetItem* item = itemAt(event->position().toPoint());
+  const Qt::DropAction action = dragDrop_.over(*this, item, *event);
+  if (action == Qt::IgnoreAction) return event->ignore();
+  event->setDropAction(action);
+  event->accept();
+}
+
+void FolderTree::dropEvent(QDropEvent* event) {
+  stopAutoScroll();
+  setState(NoState);
+  if (!dragDrop_.drop) return event->ignore();
+  dragDrop_.drop(*this, itemAt(event->position().toPoint()), *event);
 }
 
 // One open sibling at a time: the node clicked before, when it shares this one's parent, is

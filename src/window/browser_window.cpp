@@ -23,6 +23,7 @@
 #include "tree/tray_icon.h"
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
+#include "window/item_drag.h"
 #include "window/item_icons.h"
 #include "window/item_opener.h"
 #include "window/item_list_keys.h"
@@ -136,6 +137,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   new ItemMenus(*this);  // owned by the window
   tips_ = new ItemTooltip(*this);
   selectionStatus_ = new SelectionStatus(*this);
+  drags_ = new ItemDrag(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -59,6 +59,7 @@ class SelectionUpdate;
 class ToolFlows;
 class ItemTooltip;
 class SelectionStatus;
+class ItemDrag;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -197,6 +198,7 @@ class BrowserWindow : public QMainWindow {
   const History& Visited() const { return history_; }
   // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
   Navigation* Navigator() const { return navigation_; }
+  ItemDrag* Drags() const { return drags_; }  // drag and drop of the list and the folder tree
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
   ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
@@ -300,6 +302,7 @@ class BrowserWindow : public QMainWindow {
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
+  ItemDrag* drags_ = nullptr;
   ItemOpener* opener_ = nullptr;
   friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
   ItemListKeys* listKeys_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QProgressDialog>
-#include <QTimer>
 #include <algorithm>
 #include <thread>
 #include <utility>
@@ -15,7 +14,6 @@
 #include "platform/paths.h"
 #include "storage/gen_run.h"
 #include "tree/folder_picker.h"
-#include "ui/gui_thread_prompter.h"
 #include "window/browser_window.h"
 #include "window/item_view.h"
 
@@ -23,7 +21,6 @@ namespace kavo::window {
 
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr int kDialogDelayMs = 300;  // a tool that ends sooner shows no progress dialog
 constexpr char kBrowseModeMyComputer[] = "M";
 
@@ -34,23 +31,6 @@ constexpr char kRecoverIntro[] =
     "You can however pause or end the process by pressing 'Stop'.\n\n"
     "Note that only the files you have selected will be recovered.";
 constexpr char kRecoverTitle[] = "Attempt to copy damaged files";
-
-// The worker's prompter: questions go to the GUI thread, status texts into the progress that
-// the window polls.
-class WorkerPrompter final : public Prompter {
- public:
-  WorkerPrompter(Prompter& asker, Progress& progress) : asker_(asker), progress_(progress) {}
-  MsgAnswer Show(const Message& message) override { return asker_.Show(message); }
-  std::optional<std::string> Input(const InputRequest& request) override {
-    return asker_.Input(request);
-  }
-  void Beep() override { asker_.Beep(); }
-  void Status(std::string_view text) override { progress_.SetStatus(text); }
-
- private:
-  Prompter& asker_;
-  Progress& progress_;
-};
 
 // Counts what the copy handles into the progress the window polls.
 class CountingSource final : public fileops::RecoverySource {
@@ -145,100 +125,19 @@ std::string RecoveryProblem(const fileops::RecoveryResult& result, const std::st
 
 }  // namespace
 
-struct ToolFlows::Job {
-  std::stop_source stop;
-  Progress progress{stop.get_token()};
-  std::atomic<bool> stopAsked{false};  // a recovery's Stop, taken by its keys
-  std::atomic<bool> ended{false};
-  bool stopAsksFirst = false;
-  bool done = false;  // written by the worker before `ended`
-  QString title;
-  QString captionBefore;
-  std::function<void(bool)> after;
-  std::jthread thread;  // last: joined before the rest goes
-};
-
 ToolFlows::ToolFlows(BrowserWindow& window)
-    : QObject(&window), window_(window), timer_(new QTimer(this)) {
-  timer_->setInterval(kPollMs);
-  connect(timer_, &QTimer::timeout, this, &ToolFlows::Poll);
+    : QObject(&window), window_(window), run_(new WorkerRun(window, this, kDialogDelayMs)) {
+  connect(run_, &WorkerRun::Finished, this, &ToolFlows::Finished);
 }
 
-ToolFlows::~ToolFlows() {
-  if (!job_) return;
-  job_->stop.request_stop();  // a pending question is cancelled, the work ends between items
-  job_.reset();
-}
+ToolFlows::~ToolFlows() = default;  // the run, a child, stops its job and waits for it
 
 bool ToolFlows::Start(const QString& title, Work work, std::function<void(bool)> after,
                       bool stopAsksFirst) {
-  if (job_) return false;
-  job_ = std::make_unique<Job>();
-  Job& job = *job_;
-  job.title = title;
-  job.after = std::move(after);
-  job.stopAsksFirst = stopAsksFirst;
-  job.captionBefore = window_.CaptionField(1);
-  Prompter& target = window_.Ask();
-  job.thread = std::jthread([this, &job, &target, work = std::move(work)] {
-    ui::GuiThreadPrompter asker(target, this, job.stop.get_token());
-    WorkerPrompter prompter(asker, job.progress);
-    job.done = work(prompter, job.progress, job);
-    job.ended.store(true, std::memory_order_release);
-  });
-  timer_->start();
-  return true;
+  return run_->Start(title, std::move(work), std::move(after), stopAsksFirst);
 }
 
-void ToolFlows::Poll() {
-  if (!job_) return timer_->stop();
-  if (job_->ended.load(std::memory_order_acquire)) return Finish();
-  const Progress& progress = job_->progress;
-  const std::string status = progress.Status();
-  if (status.empty() && progress.TotalBytes() == 0) return;  // still asking its questions
-  if (!status.empty()) window_.SetCaptionField(1, QString::fromStdString(status));
-  if (!dialog_) {
-    dialog_ = new QProgressDialog(job_->title, tr("&Stop"), 0, 100, &window_);
-    dialog_->setWindowTitle(job_->title);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-    dialog_->setMinimumDuration(kDialogDelayMs);
-    connect(dialog_, &QProgressDialog::canceled, this, &ToolFlows::Stop);
-  }
-  if (dialog_->wasCanceled()) return;
-  if (!status.empty()) dialog_->setLabelText(QString::fromStdString(status));
-  const std::uint64_t total = progress.TotalBytes();
-  if (total == 0) {
-    dialog_->setRange(0, 0);  // busy: the work does not say how far it is
-    return;
-  }
-  dialog_->setRange(0, 100);
-  dialog_->setValue(int(std::min<std::uint64_t>(100, progress.BytesDone() * 100 / total)));
-}
-
-void ToolFlows::Finish() {
-  timer_->stop();
-  std::unique_ptr<Job> job = std::move(job_);
-  job->thread.join();
-  if (dialog_) dialog_->deleteLater();
-  dialog_ = nullptr;
-  // A recovery's last title stays, saying where it stopped; other tools put the caption back.
-  const std::string status = job->progress.Status();
-  window_.SetCaptionField(1, job->stopAsksFirst && !status.empty() ? QString::fromStdString(status)
-                                                                   : job->captionBefore);
-  lastDone_ = job->done;
-  if (job->after) job->after(job->done);
-  emit Finished(job->done);
-}
-
-void ToolFlows::Stop() {
-  if (!job_) return;
-  if (job_->stopAsksFirst) {
-    job_->stopAsked = true;
-  } else {
-    job_->stop.request_stop();
-  }
-}
+void ToolFlows::Stop() { run_->Stop(); }
 
 bool ToolFlows::Split(const std::string& file) {
   const std::string folder = fileops::SplitFolderFor(file);

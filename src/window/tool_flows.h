@@ -5,22 +5,18 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "fileops/recovery.h"
 #include "platform/progress.h"
 #include "storage/prompter.h"
+#include "window/worker_run.h"
 
-class QAction;
-class QTimer;
 
 namespace kavo::window {
 
@@ -63,33 +59,28 @@ class ToolFlows : public QObject {
   // Stop: a split or an encryption ends and leaves every file as it was; a recovery asks
   // whether to go on (Cancel keeps the target as far as it got, to be resumed).
   void Stop();
-  bool Running() const { return job_ != nullptr; }
+  bool Running() const { return run_->Running(); }
   // The last tool's outcome: true when it did its work.
-  bool LastDone() const { return lastDone_; }
-  QProgressDialog* ProgressDialog() const { return dialog_; }
+  bool LastDone() const { return run_->LastDone(); }
+  QProgressDialog* ProgressDialog() const { return run_->ProgressDialog(); }
   void SetSourceMaker(SourceMaker maker) { sourceMaker_ = std::move(maker); }
 
  signals:
   void Finished(bool done);
 
  private:
-  struct Job;
+  using Job = WorkerRun::Job;
   // `work` runs on the worker with a prompter whose questions go to the GUI thread; `after`
   // runs on the GUI thread with its result.
-  using Work = std::function<bool(Prompter&, Progress&, Job&)>;
+  using Work = WorkerRun::Work;
   bool Start(const QString& title, Work work, std::function<void(bool)> after,
              bool stopAsksFirst = false);
-  void Poll();
-  void Finish();
   void AfterMove(const std::string& from, const std::string& to);
   void RecoverOneSelected(const std::string& source);
 
   BrowserWindow& window_;
-  std::unique_ptr<Job> job_;
-  QTimer* timer_ = nullptr;
-  QPointer<QProgressDialog> dialog_;
+  WorkerRun* run_ = nullptr;  // a child
   SourceMaker sourceMaker_;
-  bool lastDone_ = false;
 };
 
 }  // namespace kavo::window
