@@ -86,11 +86,7 @@ class ItemListKeysTest : public QObject {
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
-    auto window = std::make_unique<BrowserWindow>(
-        kavo::testing_support::TestWindowStart(nullptr, &prompter_));
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-    return window;
+    return kavo::testing_support::ShownTestWindow(prompter_);
   }
   // F2 on the item, the editor's text replaced by `name`, Enter.
   void RenameInPlace(BrowserWindow& window, const QString& key, const QString& name) {

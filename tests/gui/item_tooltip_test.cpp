@@ -59,11 +59,7 @@ class ItemTooltipTest : public QObject {
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
-    auto window = std::make_unique<BrowserWindow>(
-        kavo::testing_support::TestWindowStart(nullptr, &prompter_));
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-    return window;
+    return kavo::testing_support::ShownTestWindow(prompter_);
   }
 
   std::filesystem::path docs_;

@@ -122,10 +122,8 @@ void OpenItemsTest::init() {
   std::filesystem::create_directories(root_ / "tmp");
   std::filesystem::create_directories(root_ / "home");
   prompter_ = ScriptedPrompter();
-  store_ = std::make_unique<kavo::EzIO>(prompter_, "tester");
-  store_->SetStreamAs({}, kavo::kStreamCreate);
-  kavo::search::StoreSearchPlaces(*store_, {{"C:\\", true}, {"D:\\", false}});
-  QVERIFY(store_->SaveRecords());
+  store_ = kavo::testing_support::StoreSearchingD(prompter_);
+  QVERIFY(store_ != nullptr);
   opened_.clear();
 }
 

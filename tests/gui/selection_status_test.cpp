@@ -57,11 +57,7 @@ class SelectionStatusTest : public QObject {
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
-    auto window = std::make_unique<BrowserWindow>(
-        kavo::testing_support::TestWindowStart(nullptr, &prompter_));
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-    return window;
+    return kavo::testing_support::ShownTestWindow(prompter_);
   }
 
   std::unique_ptr<kavo::testing_support::HomeAndDriveD> place_;

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/platform_env.h"
 #include "platform/progress.h"
 #include "search/image_builder.h"
+#include "search/search_places.h"
 #include "storage/ezio.h"
 #include "storage/prompter.h"
 #include "storage/utility_command.h"
@@ -64,6 +66,15 @@ inline QStringList ItemKeys(const window::BrowserWindow& window) {
     keys << window.Items()->Item(row).key;
   }
   return keys;
+}
+
+// The settings of user "tester", saved, with D: alone searched: the host's root (C:) stays out
+// of full scans.
+inline std::unique_ptr<EzIO> StoreSearchingD(Prompter& prompter) {
+  auto store = std::make_unique<EzIO>(prompter, "tester");
+  store->SetStreamAs({}, kStreamCreate);
+  search::StoreSearchPlaces(*store, {{"C:\\", true}, {"D:\\", false}});
+  return store->SaveRecords() ? std::move(store) : nullptr;
 }
 
 // Builds the image of drive D:; the build's error when it was not made.
