@@ -31,9 +31,6 @@ namespace kavo::window {
 
 namespace {
 
-constexpr char kZipItem[] =
-    "Items contained in compressed folders cannot be dragged or renamed. This can only be done "
-    "from within the preview panel.";
 constexpr char kDropTitle[] = "Drag and Drop";
 constexpr char kArchivesPlace[] = "archives";
 constexpr std::size_t kDriveRootLength = 3;  // "D:\"
@@ -134,7 +131,7 @@ ItemDrag::Offer ItemDrag::ListOffer(bool copyHeld) const {
     const std::optional<int> row = window_.Items()->RowOfKey(key);
     if (!row) continue;
     const ListItem& item = window_.Items()->Item(*row);
-    if (InsideZip(item)) return Offer{{}, Qt::IgnoreAction, Qt::IgnoreAction, kZipItem};
+    if (InsideZip(item)) return Offer{{}, Qt::IgnoreAction, Qt::IgnoreAction, kZippedItemRefusal};
     if (item.key == QLatin1String(kSeparatorKey)) continue;
     paths.push_back(item.key.toStdString());
   }

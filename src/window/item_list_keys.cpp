@@ -17,6 +17,7 @@
 #include "window/browser_window.h"
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
+#include "window/list_items.h"
 #include "window/navigation.h"
 #include "window/window_layout.h"
 
@@ -25,9 +26,6 @@ namespace {
 
 constexpr char kRenameTitle[] = "Rename";
 constexpr char kInUse[] = "Unable to rename this item. It might be in use by another process.";
-constexpr char kZipItem[] =
-    "Items contained in compressed folders cannot be dragged or renamed. This can only be done "
-    "from within the preview panel.";
 constexpr char kDriveItem[] = "A drive cannot be renamed here.";
 constexpr char kCollectionItem[] =
     "This item is kept in My Collection, not on a drive, and cannot be renamed here.";
@@ -232,7 +230,7 @@ std::optional<QString> ItemListKeys::RenameRefusal(int row) const {
   const std::string key = item.key.toStdString();
   if (key.empty() || item.key == QLatin1String(kSeparatorKey)) return QString();
   if (item.iconKey.contains(QLatin1String("vZ")) || item.key.contains(QLatin1Char('|'))) {
-    return QString::fromLatin1(kZipItem);
+    return QString::fromLatin1(kZippedItemRefusal);
   }
   const search::RowKind kind = item.row.kind;
   const bool fromRow = !item.row.key.empty();

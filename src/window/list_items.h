@@ -16,6 +16,10 @@ namespace kavo::window {
 
 // The dotted line between the files that match the search field and the rest.
 inline constexpr char kSeparatorKey[] = "-=-";
+// Why an entry of a zip file is neither dragged nor renamed.
+inline constexpr char kZippedItemRefusal[] =
+    "Items contained in compressed folders cannot be dragged or renamed. This can only be done "
+    "from within the preview panel.";
 inline constexpr char kFolderIconKey[] = "fol";
 inline constexpr char kImageIconKey[] = "img";
 // Attribute bit of a hidden entry, in the number after the tag's first character.
