@@ -29,6 +29,7 @@
 #include "window/item_list_keys.h"
 #include "window/item_menus.h"
 #include "window/item_tooltip.h"
+#include "window/menu_command.h"
 #include "window/search_controller.h"
 #include "window/selection_status.h"
 #include "window/selection_update.h"
@@ -361,6 +362,12 @@ QWidget* BrowserWindow::MakeItemList() {
   connect(itemView_, &ItemView::Activated, this, [this](const QString& key) {
     if (key == QLatin1String(kNothingFoundKey)) return;  // a search's "nothing found" line
     active_ = ActiveControl::kItemList;
+    // A file of a disk image opens from a drive that holds it now.
+    const std::string present = MenuCommand(*this, "findpath", key.toStdString());
+    if (!present.empty()) {
+      opener_->Activate(QString::fromStdString(present));
+      return;
+    }
     if (ShowFileInImage(key)) return;
     opener_->Activate(key);
   });

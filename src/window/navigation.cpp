@@ -35,6 +35,7 @@
 #include "window/core/path_checks.h"
 #include "window/item_icons.h"
 #include "window/item_list_keys.h"
+#include "window/menu_command.h"
 #include "window/selection_update.h"
 #include "window/tool_flows.h"
 
@@ -370,11 +371,9 @@ std::function<void()> Navigation::EntryAction(const std::string& key, const List
   if (std::function<void()> task = TaskAction(entryKey)) return task;
   if (entryKey == "refre" || entryKey == "creat") {
     // The tag names the drive ("C:\") or, by its first two characters, My Computer.
-    const std::string& myComputer = window_.Values().MyComputerName;
-    std::string place = entry.tag.substr(0, 2);
-    if (place == myComputer.substr(0, 2)) place = myComputer;
+    const std::string place = entry.tag.substr(0, 2);
     if (place.empty()) return {};
-    return [this, place] { window_.StartImageRefresh(place); };
+    return [this, entryKey, place] { MenuCommand(window_, entryKey, place); };
   }
   return {};
 }

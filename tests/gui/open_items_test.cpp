@@ -71,6 +71,7 @@ class OpenItemsTest : public QObject {
   void EnterOpensEverySelectedFile();
   void AFileThatCannotOpenIsTold();
   void SearchResultsOpenTheSameWay();
+  void AFileOfAnImageOpensFromADriveThatHoldsIt();
   void OpenWithListsTheDesktopsApplicationsAndRunsOne();
 
  private:
@@ -219,6 +220,21 @@ void OpenItemsTest::SearchResultsOpenTheSameWay() {
   QVERIFY(!window->Opener()->OpensWithDesktop(zipped));
   PressEnterOn(*window, zipped);
   QCOMPARE(opened_, QStringList{report});
+}
+
+void OpenItemsTest::AFileOfAnImageOpensFromADriveThatHoldsIt() {
+  const std::string error = kavo::testing_support::BuildImageOfD(prompter_);
+  QVERIFY2(error.empty(), error.c_str());
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "Archives\\HD\\D:\\docs"));
+  PressEnterOn(*window, QStringLiteral("Archives\\HD\\D:\\docs\\c.txt"));
+  QCOMPARE(opened_, QStringList{kPlainFile});
+  // Gone from the drive: the image still shows where it was, nothing is opened.
+  std::filesystem::remove(root_ / "docs" / "report.txt");
+  PressEnterOn(*window, QStringLiteral("Archives\\HD\\D:\\docs\\report.txt"));
+  QCOMPARE(opened_, QStringList{kPlainFile});
+  QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("report")),
+           qPrintable(window->statusBar()->currentMessage()));
 }
 
 // The fixture application is a script that writes its arguments, one per line.
