@@ -23,7 +23,6 @@ class ItemMenus : public QObject {
 
   // The menu for a right click at `pos` of `view`'s viewport; the menu shown, or null.
   QMenu* ShowAt(QAbstractItemView* view, const QPoint& pos);
-
  private:
   QMenu* ShowOnItem(const QPoint& globalPos);
   QMenu* ShowOnSpace(const QPoint& globalPos);

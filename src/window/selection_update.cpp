@@ -137,6 +137,7 @@ void SelectionUpdate::Restore() {
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
   }
+  remembered_.clear();  // kept for one restore only
 }
 
 }  // namespace kavo::window

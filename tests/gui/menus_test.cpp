@@ -262,6 +262,18 @@ void MenusTest::RightClickShowsTheMenuOfThePlace() {
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("D:\\docs"));
   QCOMPARE(Texts(menu).first(), QStringLiteral("&Browse With"));
   menu->hide();
+
+  // A right press on empty space keeps the selection: the menu copies the item's path.
+  Select(*window, {"D:\\docs\\letter.txt"});
+  const QPoint space(5, list->viewport()->height() - 5);
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, space);
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, space);
+  menu = itemMenus->ShowAt(list, space);
+  QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{"D:\\docs\\letter.txt"});
+  QCOMPARE(window->Menus()->Entry("pop", 4)->text(), QStringLiteral("&Copy Selected Item Path"));
+  window->Menus()->Entry("pop", 4)->trigger();
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("D:\\docs\\letter.txt"));
+  menu->hide();
 }
 
 void MenusTest::FileCommandShowsAndHidesEntries() {
