@@ -41,8 +41,9 @@ void RegisterSelectionWords(RunTable& table) {
     const std::string place = BrowsePlace(window);
     std::error_code ec;
     if (!platform::ShowInFileManager(place, ec)) {
-      window.statusBar()->showMessage(
-          QString::fromStdString("Could not show " + place + ": " + ec.message()), 10000);
+      window.statusBar()->showMessage(QString::fromStdString("Could not show " + place + ": " +
+                                                             ec.message()),
+                                      10000);
     }
     return std::string();
   });
@@ -54,9 +55,9 @@ void RegisterSelectionWords(RunTable& table) {
     if (folder.size() == 2) folder += '\\';
     std::error_code ec;
     if (!platform::OpenTerminalIn(folder, ec)) {
-      window.statusBar()->showMessage(
-          QString::fromStdString("Could not open a terminal in " + folder + ": " + ec.message()),
-          10000);
+      window.statusBar()->showMessage(QString::fromStdString("Could not open a terminal in " +
+                                                             folder + ": " + ec.message()),
+                                      10000);
     }
     return std::string();
   });
