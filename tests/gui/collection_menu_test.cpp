@@ -24,6 +24,7 @@
 #include "window/browser_window.h"
 #include "window/core/toolbar_row.h"
 #include "window/folder_list_model.h"
+#include "window/item_menus.h"
 #include "window/navigation.h"
 #include "window/selection_status.h"
 #include "window/selection_update.h"
@@ -283,16 +284,37 @@ void CollectionMenuTest::CategoriesAreAddedRenamedAndDeleted() {
   QVERIFY(window->Folders()->Node("Archives\\HD\\Old disks") == nullptr);
 }
 
+// Through the right-click menu of the image's row.
 void CollectionMenuTest::DeletingAnImageFromTheMenu() {
   auto window = MakeWindow();
+  window->resize(900, 600);
+  kavo::window::ItemMenus* itemMenus = window->findChild<kavo::window::ItemMenus*>();
+  QVERIFY(itemMenus != nullptr);
   QVERIFY(OpenAndWait(*window, "Archives\\HD"));
-  Select(*window, kImage);
+  QTreeView* list = window->DetailsList();
+  const auto chooseDelete = [&] {
+    Select(*window, kImage);
+    const QRect rect =
+        list->visualRect(window->Items()->index(*window->Items()->RowOfKey(kImage), 0));
+    QMenu* menu = itemMenus->ShowAt(list, rect.center());
+    QVERIFY(menu != nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Delete")) remove = action;
+    }
+    QVERIFY(remove != nullptr && remove->isEnabled());
+    menu->hide();
+    remove->trigger();
+  };
   prompter_.answers = {MsgAnswer::kNo};
-  QVERIFY(Choose(*window, "Delete", false));
+  chooseDelete();
   QVERIFY(fs::exists(Home() / "Archives" / "HD" / "D.nvi"));
-  Select(*window, kImage);
+  QVERIFY(ItemKeys(*window).contains(kImage));
+
+  QSignalSpy finished(window.get(), &BrowserWindow::ListingFinished);
   prompter_.answers = {MsgAnswer::kYes};
-  QVERIFY(Choose(*window, "Delete"));
+  chooseDelete();
+  QVERIFY(finished.count() > 0 || finished.wait(10000));
   QCOMPARE(prompter_.shown.back().text,
            std::string("Are you sure you want to delete this image file?"));
   for (const char* suffix : {".nvi", "-Info.nvi"}) {
