@@ -103,6 +103,11 @@ std::string LastPart(const std::string& path) {
   return name;
 }
 
+// Whether the place shown is `path` or lies inside it; names keep their case.
+bool IsWithin(const std::string& place, const std::string& path) {
+  return place == path || place.starts_with(path + "\\");
+}
+
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.rfind('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -179,8 +184,8 @@ void Delete(BrowserWindow& window, const std::string& path, bool category) {
   if (!tree::DeleteCollectionEntry(window.Ask(), {path, category}, window.Folders())) return;
   window.Items()->RemoveKey(QString::fromStdString(path));
   const std::string& place = window.CurPath();
-  // A deleted category that was shown itself leaves its parent on view.
-  if (text::EqualsIgnoreCase(place, path) || text::StartsWithIgnoreCase(place, path + "\\")) {
+  // An entry shown, or holding the place shown, leaves its parent on view.
+  if (IsWithin(place, path)) {
     window.OpenFolder(ParentOf(path));
     return;
   }
@@ -237,8 +242,7 @@ bool RenameCollectionEntry(BrowserWindow& window, const std::string& path,
   const std::string renamed = parent + "\\" + newName + (image ? ":" : "");
   if (tree::FolderTree* tree = window.Folders()) tree->RemoveNode(QString::fromStdString(path));
   const std::string& place = window.CurPath();
-  if (!image &&
-      (text::EqualsIgnoreCase(place, path) || text::StartsWithIgnoreCase(place, path + "\\"))) {
+  if (IsWithin(place, path)) {
     if (tree::FolderTree* tree = window.Folders()) tree->Relist(QString::fromStdString(parent));
     window.OpenFolder(renamed + place.substr(path.size()));
     return true;

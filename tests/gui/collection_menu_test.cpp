@@ -229,6 +229,15 @@ void CollectionMenuTest::RenamingAnImageMovesAllItsFiles() {
   // The renamed image still lists its folders.
   QVERIFY(OpenAndWait(*window, "Archives\\HD\\Data disk:"));
   QVERIFY2(ItemKeys(*window).join('|').contains("docs"), qPrintable(ItemKeys(*window).join('|')));
+
+  // Renamed while its own folder is shown: the window follows it to the new name.
+  QVERIFY(OpenAndWait(*window, "Archives\\HD\\Data disk:\\docs"));
+  window->Selection()->Update("Archives\\HD\\Data disk:");
+  prompter_.inputs = {std::string("Third")};
+  QVERIFY(Choose(*window, "Rename"));
+  QCOMPARE(window->CurPath(), std::string("Archives\\HD\\Third:\\docs"));
+  QVERIFY2(ItemKeys(*window).join('|').contains("letter.txt"),
+           qPrintable(ItemKeys(*window).join('|')));
 }
 
 void CollectionMenuTest::F2RenamesAnImageTheSameWay() {
