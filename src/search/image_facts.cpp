@@ -79,6 +79,14 @@ bool WriteImageFact(Prompter& prompter, std::string_view imageName, ImageFact fa
   return true;
 }
 
+void CopyImageFacts(Prompter& prompter, std::string_view from, std::string_view to) {
+  for (const ImageFact fact : {ImageFact::kLentTo, ImageFact::kComment}) {
+    const std::string value = ReadImageFact(prompter, from, fact);
+    std::string error;
+    if (!value.empty()) WriteImageFact(prompter, to, fact, value, error);
+  }
+}
+
 std::vector<std::string> ImageFileSet(std::string_view imageName) {
   const ImageFiles files = ImageFiles::Named(WithoutRootMark(imageName));
   return {files.Record(), files.Info(), files.Preview()};

@@ -23,6 +23,9 @@ std::string ReadImageFact(Prompter& prompter, std::string_view imageName, ImageF
 bool WriteImageFact(Prompter& prompter, std::string_view imageName, ImageFact fact,
                     std::string_view value, std::string& error);
 
+// Gives image `to` the facts above that image `from` has: a refreshed image keeps them.
+void CopyImageFacts(Prompter& prompter, std::string_view from, std::string_view to);
+
 // Every file that carries the image, the record file first: the record, info and preview
 // files of the program folder.
 std::vector<std::string> ImageFileSet(std::string_view imageName);

@@ -92,6 +92,22 @@ TEST_F(ImageFactsTest, FactsAreWrittenShownAndErasedWithoutDamagingTheImage) {
   EXPECT_TRUE(FindsReport(kImage));
 }
 
+TEST_F(ImageFactsTest, ARefreshedImageKeepsItsFacts) {
+  std::string error;
+  ASSERT_TRUE(WriteImageFact(prompter_, kImage, ImageFact::kLentTo, "Ann", error)) << error;
+  std::ofstream(d_.Path() + "/new.txt") << "new";
+  EzIO zio(prompter_, "tester");
+  UtilityContext context(prompter_);
+  Progress progress;
+  ASSERT_EQ(BuildImage(zio, context, "D:\\", {}, progress).outcome, ImageBuildOutcome::kDone);
+  EXPECT_EQ(ReadImageFact(prompter_, kImage, ImageFact::kLentTo), "Ann");
+  EXPECT_EQ(ReadImageFact(prompter_, kImage, ImageFact::kComment), "");
+  EXPECT_TRUE(ImageFilesAgree(ImageFiles::Named(kImage)));
+  EzIO reader(prompter_, "tester");
+  ASSERT_FALSE(reader.SetStreamAs(kImage, 0));
+  EXPECT_TRUE(Find(reader, "", "new.txt", {}).found);  // it is the new image
+}
+
 TEST_F(ImageFactsTest, AFactOfAMissingImageIsAnError) {
   std::string error;
   EXPECT_FALSE(WriteImageFact(prompter_, "Archives\\HD\\Q", ImageFact::kComment, "x", error));
