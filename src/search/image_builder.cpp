@@ -5,6 +5,7 @@
 
 #include "platform/drive_facts.h"
 #include "platform/process.h"
+#include "search/image_facts.h"
 #include "search/image_layout.h"
 #include "storage/record_layout.h"
 
@@ -165,6 +166,9 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
       return result_;
     }
     name = *labelled;
+  }
+  CopyImageFacts(context_.prompter, name, il::kTempImage);
+  if (facts.kind != platform::DriveKind::kFixed) {
     // Forget any cached copy of the old image before its files are replaced.
     zio_.SetStreamAs(name, kStreamClear);
     zio_.SetStreamAs({}, 0);

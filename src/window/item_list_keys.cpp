@@ -15,6 +15,7 @@
 #include "tree/folder_tree.h"
 #include "tree/tree_nodes.h"
 #include "window/browser_window.h"
+#include "window/collection_menu.h"
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
 #include "window/list_items.h"
@@ -234,6 +235,7 @@ std::optional<QString> ItemListKeys::RenameRefusal(int row) const {
   }
   const search::RowKind kind = item.row.kind;
   const bool fromRow = !item.row.key.empty();
+  if (IsRenamableCollectionEntry(key, {})) return std::nullopt;
   if (text::StartsWithIgnoreCase(key, "Archives") ||
       (fromRow && (kind == search::RowKind::kImage || kind == search::RowKind::kCollection))) {
     return QString::fromLatin1(kCollectionItem);
@@ -256,6 +258,14 @@ bool ItemListKeys::Rename(int row, const QString& text) {
   if (HasForbiddenCharacter(name)) {
     Tell(QStringLiteral("A name cannot contain any of these characters: %1")
              .arg(QString::fromLatin1(kForbidden)));
+    return false;
+  }
+  if (IsRenamableCollectionEntry(item.key.toStdString(), {})) {
+    // Renamed once the editor has closed: the listing that follows replaces every item.
+    const std::string path = item.key.toStdString();
+    QTimer::singleShot(0, &window_, [this, path, name] {
+      RenameCollectionEntry(window_, path, name.toStdString());
+    });
     return false;
   }
   const QString oldName = LastComponent(item.key);

@@ -30,6 +30,7 @@
 #include "storage/text.h"
 #include "storage/utility_command.h"
 #include "window/browser_window.h"
+#include "window/collection_menu.h"
 #include "window/core/column_layout.h"
 #include "window/core/history.h"
 #include "window/core/path_checks.h"
@@ -368,6 +369,7 @@ std::function<void()> Navigation::EntryAction(const std::string& key, const List
     };
   }
   if (entryKey == "brows") return [this] { BrowseSelection(); };
+  if (std::function<void()> action = CollectionAction(window_, entryKey, entry)) return action;
   if (std::function<void()> task = TaskAction(entryKey)) return task;
   if (entryKey == "refre" || entryKey == "creat") {
     // The tag names the drive ("C:\") or, by its first two characters, My Computer.

@@ -7,28 +7,13 @@
 #include "tree/folder_tree.h"
 #include "tree/places_drop_down.h"
 #include "window/browser_window.h"
+#include "window/collection_menu.h"
 #include "window/main_menus.h"
 #include "window/run.h"
 #include "window/selection_update.h"
 
 namespace kavo::window {
 namespace {
-
-constexpr char kImageRootMenu[] = "Comment...|Lend to...|-|Rename|Delete|";
-constexpr char kImageEntryMenu[] = " Comment...|";
-constexpr char kCategoryMenu[] = "Rename|Delete|";
-constexpr char kAddCategory[] = "Add a new category|-|";
-
-// The collection's entries: an image root ends in ":", a kind folder has two parts.
-std::string CollectionMenu(const std::string& path, const std::string& attr) {
-  if (!text::StartsWithIgnoreCase(path, "Archives")) return {};
-  if (path.ends_with(':')) return kImageRootMenu;
-  if (attr == "ct") return kCategoryMenu;
-  const std::size_t parts = std::count(path.begin(), path.end(), '\\') + 1;
-  if (text::EqualsIgnoreCase(path, "Archives")) return {};
-  if (parts <= 2) return kAddCategory;
-  return path.find(':') != std::string::npos ? kImageEntryMenu : kAddCategory;
-}
 
 // My Computer shows no folder of its own: its first drive stands for it.
 std::string BrowsePlace(BrowserWindow& window) {
@@ -85,8 +70,7 @@ void RegisterSelectionWords(RunTable& table) {
     return std::string();
   });
   table.Register("rclk", [](BrowserWindow& window, std::string& svar, std::string&) {
-    const std::string menu = CollectionMenu(window.SelPath(), window.Selection()->SelAttr());
-    return menu.empty() ? menu : svar + menu;
+    return CollectionMenu(window.SelPath(), window.Selection()->SelAttr(), svar);
   });
 }
 
