@@ -110,6 +110,7 @@ void BrowserWindow::RefreshPlaces(bool force) {
         QCoreApplication::instance(),
         [self, sources, drives = std::move(drives)] {
           if (self == nullptr) return;
+          self->knownDrives_ = drives;
           self->places_->Build(sources, drives);
           // The drives were not there when the first place was opened: show it now.
           if (!self->curPath_.empty()) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/drive_facts.h"
 #include "search/place_listing.h"
 #include "storage/ezio.h"
 #include "storage/prompter.h"
@@ -160,6 +161,8 @@ class BrowserWindow : public QMainWindow {
   void ListDesktopPlaces();
   // The places in the trees, listed again (drives read on a worker).
   void RefreshPlaces(bool force);
+  // The drives as the places last read them (never read on the GUI thread).
+  const std::vector<platform::DriveFacts>& KnownDrives() const { return knownDrives_; }
   // "up": the place Up goes to.
   std::string UpTarget() const;
   // The command's shared result list ("rcf"): files found below a folder.
@@ -326,7 +329,8 @@ class BrowserWindow : public QMainWindow {
   std::vector<QString> listedFolders_;       // child folders of the listed folder, for the tree
   std::vector<std::string> foundFiles_;
   std::array<QAction*, 9> viewActions_{};
-  std::vector<std::jthread> placeReaders_;  // the drives of the places, read off the GUI thread
+  std::vector<std::jthread> placeReaders_;
+  std::vector<platform::DriveFacts> knownDrives_;  // the drives of the places, read off the GUI thread
   QWidget* preview_ = nullptr;
   QComboBox* address_ = nullptr;
   QToolBar* toolbar_ = nullptr;

@@ -66,11 +66,12 @@ EntryKind KindOf(const std::string& path, const std::string& attr) {
 
 // "Create from" entries for the drives an image can be made of here: on a kind folder only
 // the drives of that kind.
-std::string CreateEntries(const std::string& path) {
+std::string CreateEntries(const std::string& path,
+                          const std::vector<platform::DriveFacts>& drives) {
   const std::string kind = PartCount(path) >= 2 ? path.substr(path.find('\\') + 1) : "";
   const std::string kindCode = kind.substr(0, kind.find('\\'));
   std::string list;
-  for (const platform::DriveFacts& facts : platform::ReadAllDriveFacts()) {
+  for (const platform::DriveFacts& facts : drives) {
     if (!facts.ready || facts.letter == 'A') continue;
     const std::string_view code = platform::KindCode(facts.kind);
     if (facts.kind == platform::DriveKind::kUnknown) continue;
@@ -195,7 +196,8 @@ void Delete(BrowserWindow& window, const std::string& path, bool category) {
 }  // namespace
 
 std::string CollectionMenu(const std::string& path, const std::string& attr,
-                           const std::string& head) {
+                           const std::string& head,
+                           const std::vector<platform::DriveFacts>& drives) {
   if (text::StartsWithIgnoreCase(path, kAccessories)) return AccessoriesMenu(path, head);
   switch (KindOf(path, attr)) {
     case EntryKind::kImageRoot:
@@ -205,9 +207,9 @@ std::string CollectionMenu(const std::string& path, const std::string& attr,
     case EntryKind::kCategory:
       return head + kCategoryMenu;
     case EntryKind::kArchives:
-      return head + CreateEntries(path);
+      return head + CreateEntries(path, drives);
     case EntryKind::kKindFolder:
-      return head + CreateEntries(path) + kAddCategory;
+      return head + CreateEntries(path, drives) + kAddCategory;
     case EntryKind::kNone:
       break;
   }

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/drive_facts.h"
 #include "window/core/list_menu.h"
 
 namespace kavo::window {
@@ -12,9 +14,11 @@ namespace kavo::window {
 class BrowserWindow;
 
 // The entries offered for `path` ("Archives...", or an accessories place), after `head`;
-// "" for any other place. `attr` is the selected item's attribute code ("ct": a category).
+// "" for any other place. `attr` is the selected item's attribute code ("ct": a category);
+// `drives` the drives as last read (images are offered of those that were ready).
 std::string CollectionMenu(const std::string& path, const std::string& attr,
-                           const std::string& head);
+                           const std::string& head,
+                           const std::vector<platform::DriveFacts>& drives);
 
 // What the entry of key `entryKey` does to the selection in Archives; nothing when the
 // selection is elsewhere or the entry's work is not here.

@@ -70,7 +70,8 @@ void RegisterSelectionWords(RunTable& table) {
     return std::string();
   });
   table.Register("rclk", [](BrowserWindow& window, std::string& svar, std::string&) {
-    return CollectionMenu(window.SelPath(), window.Selection()->SelAttr(), svar);
+    return CollectionMenu(window.SelPath(), window.Selection()->SelAttr(), svar,
+                          window.KnownDrives());
   });
 }
 

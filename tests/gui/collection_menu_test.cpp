@@ -124,6 +124,7 @@ void CollectionMenuTest::EachPlaceOffersItsEntries() {
   fs::create_directories(Home() / "Archives" / "RM");
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "Archives\\HD"));
+  QTRY_VERIFY(!window->KnownDrives().empty());  // read on a worker
   const struct {
     const char* place;
     const char* head;
