@@ -53,6 +53,8 @@ QString ColumnTextOf(const FolderListModel& model, int row, std::string_view tit
 SelectionStatus::SelectionStatus(BrowserWindow& window) : QObject(&window), window_(window) {
   connect(window_.DetailsList()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &SelectionStatus::Show);
+  // A list emptied for another place changes no selection, yet nothing is selected any more.
+  connect(window_.Items(), &QAbstractItemModel::modelReset, this, &SelectionStatus::Show);
 }
 
 void SelectionStatus::Show() {

@@ -54,6 +54,7 @@ class SelectionStatusTest : public QObject {
   void SelectionInAFolder();
   void LongListCountsOnlyTheCurrentItem();
   void SearchResultsReadTheSizeColumn();
+  void AnotherPlaceClearsThePanel();
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
@@ -107,6 +108,16 @@ void SelectionStatusTest::SelectionInAFolder() {
     expected.replace("<date>", date);
   }
   QCOMPARE(Panel(*window), expected);
+}
+
+void SelectionStatusTest::AnotherPlaceClearsThePanel() {
+  auto window = ShownWindow();
+  QVERIFY(window);
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  SelectKeys(*window, {"D:\\docs\\two.txt"});
+  QVERIFY(!Panel(*window).isEmpty());
+  QVERIFY(OpenAndWait(*window, "D:\\"));
+  QCOMPARE(Panel(*window), QString());  // nothing of the folder left is selected here
 }
 
 void SelectionStatusTest::LongListCountsOnlyTheCurrentItem() {
