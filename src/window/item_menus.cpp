@@ -1,6 +1,7 @@
 #include "window/item_menus.h"
 
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -22,6 +23,7 @@ constexpr char kNeedsFileOperations[] = "Not yet available: comes with copying, 
                                         "deleting files";
 constexpr char kNeedsAccessories[] = "Not yet available: comes with memos and backups";
 constexpr int kSearchPanelOpenTwips = 500;
+constexpr int kKeyMenuInset = 1;  // pixels inside the item, as a click just inside its corner
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -35,9 +37,25 @@ ItemMenus::ItemMenus(BrowserWindow& window) : QObject(&window), window_(window) 
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(window_.DetailsList()),
                                   static_cast<QAbstractItemView*>(window_.ItemList()->IconsView())}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->installEventFilter(this);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { ShowAt(view, pos); });
   }
+}
+
+bool ItemMenus::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ContextMenu ||
+      static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) {
+    return false;
+  }
+  auto* view = qobject_cast<QAbstractItemView*>(watched);
+  if (view == nullptr) return false;
+  const QModelIndex current = view->currentIndex();
+  const QPoint inside = current.isValid() && view->selectionModel()->isSelected(current)
+                            ? view->visualRect(current).topLeft() + QPoint(kKeyMenuInset, kKeyMenuInset)
+                            : QPoint(kKeyMenuInset, kKeyMenuInset);
+  ShowAt(view, inside);
+  return true;
 }
 
 QMenu* ItemMenus::Fresh() {

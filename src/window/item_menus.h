@@ -23,6 +23,10 @@ class ItemMenus : public QObject {
 
   // The menu for a right click at `pos` of `view`'s viewport; the menu shown, or null.
   QMenu* ShowAt(QAbstractItemView* view, const QPoint& pos);
+
+ protected:
+  // The Menu key: the menu of the current item, shown just inside its top-left corner.
+  bool eventFilter(QObject* watched, QEvent* event) override;
  private:
   QMenu* ShowOnItem(const QPoint& globalPos);
   QMenu* ShowOnSpace(const QPoint& globalPos);

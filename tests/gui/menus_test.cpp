@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,6 +253,19 @@ void MenusTest::RightClickShowsTheMenuOfThePlace() {
            qPrintable(texts.join('|')));
   QVERIFY(texts.contains(QStringLiteral("Rena&me")));
   menu->hide();
+
+  // The Menu key shows the same menu for the current item, wherever it is.
+  Select(*window, {"D:\\docs\\notes.txt"});
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), list->mapToGlobal(QPoint(1, 1)));
+  QApplication::sendEvent(list, &key);
+  QMenu* keyed = nullptr;
+  for (QMenu* candidate : window->findChildren<QMenu*>()) {
+    if (candidate->isVisible()) keyed = candidate;
+  }
+  QVERIFY(keyed != nullptr && keyed->isVisible());
+  QCOMPARE(Texts(keyed).first(), QStringLiteral("&Open"));
+  QCOMPARE(window->SelPath(), std::string("D:\\docs\\notes.txt"));
+  keyed->hide();
 
   // On empty space: the list's menu, naming the folder as the path it copies.
   Select(*window, {});
