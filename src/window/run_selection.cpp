@@ -62,7 +62,12 @@ void RegisterSelectionWords(RunTable& table) {
     return std::string();
   });
   table.Register("sync", [](BrowserWindow& window, std::string&, std::string&) {
-    window.Folders()->AddTr(QString::fromStdString(window.Selection()->SelKey()), 2);
+    // The tree shows folders: a file's folder stands for it.
+    std::string path = window.Selection()->SelKey();
+    if (window.Selection()->Facts().kind == SelectedKind::kFile) {
+      path = path.substr(0, path.rfind('\\'));
+    }
+    window.Folders()->AddTr(QString::fromStdString(path), 2);
     return std::string();
   });
   table.Register("cbk", [](BrowserWindow& window, std::string&, std::string&) {

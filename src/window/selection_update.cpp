@@ -1,5 +1,6 @@
 #include "window/selection_update.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 #include "window/core/column_layout.h"
 #include "window/core/toolbar_row.h"
 #include "window/main_menus.h"
+#include "window/menu_command.h"
 #include "window/navigation.h"
 
 namespace kavo::window {
@@ -62,7 +64,20 @@ std::string SelectionUpdate::Update(const std::string& text) {
   }
   ApplyTitle(state);
   if (state.beep) window_.Ask().Beep();
+  if (facts_.searchResult && count == 1) FollowResult();
   return selAttr_;
+}
+
+// A search result chosen: the folder tree shows where it lies, or the caption says it is gone.
+void SelectionUpdate::FollowResult() {
+  const bool exists = facts_.kind == SelectedKind::kFile || facts_.kind == SelectedKind::kFolder;
+  if (!exists && !facts_.inContainer) {
+    window_.SetCaptionField(kTitleNoteField, QStringLiteral("This item does not exist anymore"));
+    window_.Ask().Beep();
+    return;
+  }
+  QAction* synch = window_.Menus() != nullptr ? window_.Menus()->Entry("media", 0) : nullptr;
+  if (synch != nullptr && synch->isChecked()) window_.Run("sync");
 }
 
 // SelKey and SelPath: the selected item, or the place shown; an item inside a zip stands for
@@ -85,6 +100,8 @@ void SelectionUpdate::ReadSelection(const std::string& text) {
     selAttr_ = mark == std::string::npos ? std::string() : tag.substr(mark + 1, 2);
     selKey_ = item.key.isEmpty() ? tag.substr(0, mark) : item.key.toStdString();
     isItem = selKey_ != kSeparatorKey;
+    // The line between matching and other files: the folder is listed without its filter.
+    if (!isItem) QTimer::singleShot(0, this, [this] { MenuCommand(window_, "flt", ".*"); });
   }
   if (!isItem) selKey_ = window_.CurPath();
   if (!text.empty() && text != "+" && text != "X" && text != "RL" && text != "^" &&
@@ -122,7 +139,8 @@ void SelectionUpdate::ApplyTitle(const MenuState& state) {
   // Only the notes this update writes are taken away again.
   const QString present = window_.CaptionField(kTitleNoteField);
   const bool ours = present == QLatin1String("Encrypted File") ||
-                    present == QLatin1String("Locked Folder");
+                    present == QLatin1String("Locked Folder") ||
+                    present == QLatin1String("This item does not exist anymore");
   if (!note.isEmpty() || ours) window_.SetCaptionField(kTitleNoteField, note);
 }
 

@@ -41,6 +41,7 @@ class SelectionUpdate : public QObject {
   void ReadSelection(const std::string& text);
   SelectionFacts FactsOfSelection(int count) const;
   void ApplyTitle(const MenuState& state);
+  void FollowResult();
 
   BrowserWindow& window_;
   bool pending_ = false;

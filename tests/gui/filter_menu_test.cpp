@@ -180,6 +180,13 @@ void FilterMenuTest::EditAsksForTheFilterAndResetClearsIt() {
   QCOMPARE(window->FilterText(), std::string());
   QVERIFY(!ItemKeys(*window).contains(QStringLiteral("-=-")));
   QCOMPARE(ItemKeys(*window).size(), 6);  // sub and the five files
+
+  // Choosing the separator line lists the folder without its filter too.
+  window->SetFilterText("zeb");
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  QVERIFY(ListedAfter(*window, [&] { window->ItemList()->SelectKey("-=-", false); }));
+  QCOMPARE(window->FilterText(), std::string());
+  QCOMPARE(ItemKeys(*window).size(), 6);
 }
 
 void FilterMenuTest::CancelledEditChangesNothing() {

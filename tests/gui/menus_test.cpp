@@ -23,6 +23,7 @@
 #include "storage/ezio.h"
 #include "support/scripted_prompter.h"
 #include "support/zip_bytes.h"
+#include "tree/folder_tree.h"
 #include "window/browser_window.h"
 #include "window/core/menu_state.h"
 #include "window/core/toolbar_row.h"
@@ -196,6 +197,20 @@ void MenusTest::MenusFollowEachKindOfSelection() {
   QCOMPARE(window->SelPath(), std::string("D:\\docs\\letter.txt"));
   QCOMPARE(ShownFileEntries(menus), QStringLiteral("7,8,10,11,13,14,16,17"));
   QCOMPARE(Tasks(*window), fileTasks + "E&ncrypt");
+  // The folder tree follows the chosen result to its folder.
+  const QTreeWidgetItem* node = window->Folders()->currentItem();
+  QVERIFY(node != nullptr);
+  QVERIFY2(kavo::tree::FolderTree::KeyOfItem(node).compare("D:\\docs", Qt::CaseInsensitive) == 0,
+           qPrintable(kavo::tree::FolderTree::KeyOfItem(node)));
+
+  // A result gone from the disk since the image was made says so.
+  std::filesystem::remove(root_ / "docs" / "notes.txt");
+  finished.clear();
+  window->StartSearch("notes", SearchTrigger::kClick);
+  QVERIFY(finished.count() > 0 || finished.wait(kWaitMs));
+  Select(*window, {"D:\\docs\\notes.txt"});
+  QVERIFY2(window->windowTitle().contains(QStringLiteral("This item does not exist anymore")),
+           qPrintable(window->windowTitle()));
 
   // An entry of a zip among the results stands for the zip file itself.
   finished.clear();
