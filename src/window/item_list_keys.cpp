@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <optional>
@@ -89,6 +90,7 @@ ItemListKeys::ItemListKeys(BrowserWindow& window) : QObject(&window), window_(wi
   for (QAbstractItemView* view : views) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
   }
   list->Model()->SetRenameHandler(
       [this](int row, const QString& text) { return Rename(row, text); });
@@ -151,7 +153,27 @@ void ItemListKeys::ShowSortIndicator() {
 
 bool ItemListKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && OnKey(*static_cast<QKeyEvent*>(event))) return true;
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    return OnDoubleClick(watched, *static_cast<QMouseEvent*>(event));
+  }
   return QObject::eventFilter(watched, event);
+}
+
+// A double click on empty space opens the preview with its edge at the pointer, or shuts it.
+bool ItemListKeys::OnDoubleClick(QObject* viewport, const QMouseEvent& click) {
+  auto* view = qobject_cast<QAbstractItemView*>(viewport->parent());
+  if (view == nullptr || view->viewport() != viewport || click.button() != Qt::LeftButton ||
+      view->indexAt(click.position().toPoint()).isValid()) {
+    return false;
+  }
+  std::string edge;
+  if (!window_.PreviewOpen()) {
+    const int x = view->mapTo(window_.FirstSplitter(), click.position().toPoint()).x() -
+                  window_.FirstSplitter()->sizes().value(0);
+    edge = std::to_string((x + 1) * kTwipsPerPixel);
+  }
+  window_.Run("v2", edge);
+  return true;
 }
 
 // Delete and Shift+Delete are left to the view until deleting files exists.

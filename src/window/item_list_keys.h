@@ -14,6 +14,8 @@
 
 class QKeyEvent;
 
+class QMouseEvent;
+
 namespace kavo::window {
 
 class BrowserWindow;
@@ -47,6 +49,7 @@ class ItemListKeys : public QObject {
   // says enough (the separator, an item gone since it was listed).
   std::optional<QString> RenameRefusal(int row) const;
   bool Rename(int row, const QString& text);
+  bool OnDoubleClick(QObject* viewport, const QMouseEvent& click);
   void RenameTreeNode(const std::string& oldPath, const QString& newName);
   void Tell(const QString& text);
 

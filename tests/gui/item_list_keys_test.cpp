@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -83,6 +84,7 @@ class ItemListKeysTest : public QObject {
   void F2DoesNothingWhileThePreviewIsOpen();
   void KeysOfTheList_data();
   void KeysOfTheList();
+  void DoubleClickOnEmptySpaceTogglesThePreview();
 
  private:
   std::unique_ptr<BrowserWindow> ShownWindow() {
@@ -390,6 +392,34 @@ void ItemListKeysTest::KeysOfTheList() {
       QCOMPARE(window->ItemList()->SelectedKeys(), QStringList{"D:\\docs\\b9.txt"});
       break;
   }
+}
+
+void ItemListKeysTest::DoubleClickOnEmptySpaceTogglesThePreview() {
+  auto window = ShownWindow();
+  QVERIFY(window);
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  QTreeView* list = window->DetailsList();
+  const QPoint space(list->viewport()->width() / 2, list->viewport()->height() - 5);
+  QVERIFY(!list->indexAt(space).isValid());
+  QVERIFY(!window->PreviewOpen());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, space);
+  QVERIFY(window->PreviewOpen());
+  // Its edge lies where the pointer was.
+  const int edge = window->SecondSplitter()->sizes().value(0);
+  const int pointer = list->viewport()->mapTo(window->SecondSplitter(), space).x();
+  QVERIFY2(std::abs(edge - pointer) <= 4, qPrintable(QString("%1 %2").arg(edge).arg(pointer)));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, space.y()));
+  QVERIFY(!window->PreviewOpen());
+  // On an item the double click opens the item instead.
+  const std::optional<int> row = window->Items()->RowOfKey("D:\\docs\\alpha");
+  QVERIFY(row.has_value());
+  QSignalSpy listed(window.get(), &BrowserWindow::ListingFinished);
+  const QPoint item = list->visualRect(window->Items()->index(*row, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item);
+  QVERIFY(listed.count() > 0 || listed.wait(10000));
+  QCOMPARE(window->CurPath(), std::string("D:\\docs\\alpha"));
+  QVERIFY(!window->PreviewOpen());
 }
 
 QTEST_MAIN(ItemListKeysTest)
