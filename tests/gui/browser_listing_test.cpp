@@ -157,7 +157,9 @@ void BrowserListingTest::ImageFolderShowsFolderColumnsAndItsFilesStayInTheImage(
   const QIcon fileIcon = model->data(model->index(letter, 0), Qt::DecorationRole).value<QIcon>();
   QVERIFY(folderIcon.pixmap(16).toImage() != fileIcon.pixmap(16).toImage());
 
-  // A file of the image is not a folder: it is selected, and the status bar says where it is.
+  // A file of the image is not a folder: gone from every drive, it is selected and the status
+  // bar says where it was.
+  std::filesystem::remove(root_ / "docs" / "letter.txt");
   emit window->ItemList()->Activated(keys[letter]);
   QCOMPARE(window->CurPath(), folder.toStdString());
   QCOMPARE(window->Items()->rowCount(), keys.size());
