@@ -5,6 +5,7 @@
 
 #include "platform/drive_facts.h"
 #include "platform/process.h"
+#include "search/entry_comments.h"
 #include "search/image_facts.h"
 #include "search/image_layout.h"
 #include "storage/record_layout.h"
@@ -168,6 +169,7 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
     name = *labelled;
   }
   CopyImageFacts(context_.prompter, name, il::kTempImage);
+  CopyEntryComments(context_.prompter, name, il::kTempImage);
   if (facts.kind != platform::DriveKind::kFixed) {
     // Forget any cached copy of the old image before its files are replaced.
     zio_.SetStreamAs(name, kStreamClear);

@@ -1,12 +1,14 @@
 // The image collections under "Archives", the images of one drive kind, and the folders
 // inside a disk image or inside a zip archive kept in one.
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/drive_facts.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
+#include "search/entry_comments.h"
 #include "search/image_check.h"
 #include "search/image_files.h"
 #include "search/image_layout.h"
@@ -155,6 +157,8 @@ class ImageLister {
   PlaceListing ListArchive(const std::string& archive, const std::string& directory,
                            const Found& root);
   std::vector<PlaceRow> ArchiveDirectories(std::string_view prefix) const;
+  // Rows of `folder` ("Docs\\a.zip\\sub") get the comments people gave them.
+  PlaceListing WithComments(std::vector<PlaceRow> rows) const;
   PlaceListing NotFound() const { return Failure(ListStatus::kNotFound, "no " + place_.path); }
   PlaceListing Damaged() const { return Failure(ListStatus::kDamaged, DamagedImageText(setName_)); }
 
@@ -232,6 +236,14 @@ PlaceListing ImageLister::ListFolderLine(const std::string& container, const Fou
                        ? FileRow(place_.path, name, info.size, info.dateTime, true)
                        : FolderRow(place_.path, name, info.dateTime));
   }
+  return WithComments(std::move(rows));
+}
+
+PlaceListing ImageLister::WithComments(std::vector<PlaceRow> rows) const {
+  const std::map<std::string, std::string> comments = FolderComments(reader_, place_.inside);
+  for (PlaceRow& row : rows) {
+    if (const auto it = comments.find(row.name); it != comments.end()) row.comment = it->second;
+  }
   SortRows(rows);
   return Listed(std::move(rows));
 }
@@ -260,8 +272,7 @@ PlaceListing ImageLister::ListArchive(const std::string& archive, const std::str
       rows.push_back(FileRow(place_.path, listing.List[k], info.size, info.dateTime, false));
     }
   }
-  SortRows(rows);
-  return Listed(std::move(rows));
+  return WithComments(std::move(rows));
 }
 
 // The directories one level below `prefix` (an archive code + "/" + the directories above,

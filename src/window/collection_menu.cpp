@@ -7,6 +7,7 @@
 #include "platform/drive_facts.h"
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
+#include "search/entry_comments.h"
 #include "search/image_facts.h"
 #include "storage/text.h"
 #include "tree/collection_delete.h"
@@ -135,20 +136,38 @@ void ShowChange(BrowserWindow& window, const std::string& folder) {
   window.ListAgain();
 }
 
-void EditFact(BrowserWindow& window, const std::string& image, search::ImageFact fact) {
-  const std::string old = search::ReadImageFact(window.Ask(), image, fact);
-  const char* prompt = fact == search::ImageFact::kLentTo ? kLendPrompt : kCommentPrompt;
+// Asks for a new text in place of `old` (asking before it is emptied) and has `write` store
+// it; the list then shows it.
+void EditText(BrowserWindow& window, const char* prompt, const std::string& old,
+              const std::function<bool(const std::string&, std::string&)>& write) {
   std::optional<std::string> answer = window.Ask().Input({prompt, prompt, old});
   if (!answer) return;
   const std::string value = Trimmed(*answer);
   if (value == old) return;
   if (value.empty() && !Confirm(window, kEraseQuestion)) return;
   std::string error;
-  if (!search::WriteImageFact(window.Ask(), image, fact, value, error)) {
+  if (!write(value, error)) {
     Tell(window, error, MsgIcon::kCritical);
     return;
   }
   window.ListAgain();
+}
+
+void EditFact(BrowserWindow& window, const std::string& image, search::ImageFact fact) {
+  Prompter& prompter = window.Ask();
+  EditText(window, fact == search::ImageFact::kLentTo ? kLendPrompt : kCommentPrompt,
+           search::ReadImageFact(prompter, image, fact),
+           [&](const std::string& value, std::string& error) {
+             return search::WriteImageFact(prompter, image, fact, value, error);
+           });
+}
+
+void EditEntryComment(BrowserWindow& window, const std::string& entry) {
+  Prompter& prompter = window.Ask();
+  EditText(window, kCommentPrompt, search::ReadEntryComment(prompter, entry),
+           [&](const std::string& value, std::string& error) {
+             return search::WriteEntryComment(prompter, entry, value, error);
+           });
 }
 
 void AskRename(BrowserWindow& window, const std::string& path, bool category) {
@@ -264,6 +283,12 @@ std::function<void()> CollectionAction(BrowserWindow& window, const std::string&
         entryKey == "comme" ? search::ImageFact::kComment : search::ImageFact::kLentTo;
     if (kind != EntryKind::kImageRoot) return [w] { Tell(*w, kSelectFirst); };
     return [w, path, fact] { EditFact(*w, path, fact); };
+  }
+  if (entryKey == " comm") {
+    // The selected item itself: the selection's path of an entry inside a zip is the zip.
+    const std::string entry = window.Selection()->SelKey();
+    if (KindOf(entry, window.Selection()->SelAttr()) != EntryKind::kInsideImage) return {};
+    return [w, entry] { EditEntryComment(*w, entry); };
   }
   if (entryKey == "renam" || entryKey == "&rena") {
     if (kind != EntryKind::kImageRoot && kind != EntryKind::kCategory) {

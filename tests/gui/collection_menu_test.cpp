@@ -1,5 +1,6 @@
 // The collection's context-menu entries: the entries of each kind of place, a comment and a
-// lender written to an image and shown in its columns, renaming an image (menu and F2) and a
+// lender written to an image and shown in its columns, a comment on an entry of a zip kept in
+// an image, renaming an image (menu and F2) and a
 // category, refusals, adding categories, deleting; offscreen.
 #include "window/collection_menu.h"
 
@@ -17,14 +18,17 @@
 
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
+#include "search/entry_comments.h"
 #include "search/search_places.h"
 #include "storage/ezio.h"
 #include "support/scripted_prompter.h"
+#include "support/zip_bytes.h"
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
 #include "window/core/toolbar_row.h"
 #include "window/folder_list_model.h"
 #include "window/item_menus.h"
+#include "window/item_tooltip.h"
 #include "window/navigation.h"
 #include "window/selection_status.h"
 #include "window/selection_update.h"
@@ -51,6 +55,7 @@ class CollectionMenuTest : public QObject {
   void cleanup();
   void EachPlaceOffersItsEntries();
   void CommentAndLenderShowInTheColumns();
+  void AnEntryOfAZipInAnImageTakesAComment();
   void RenamingAnImageMovesAllItsFiles();
   void F2RenamesAnImageTheSameWay();
   void CategoriesAreAddedRenamedAndDeleted();
@@ -195,6 +200,46 @@ void CollectionMenuTest::CommentAndLenderShowInTheColumns() {
   }
   QCOMPARE(Column(*window, image, "Comment"), QString());
   QCOMPARE(Column(*window, image, "Lent to"), QStringLiteral("Ann"));
+}
+
+void CollectionMenuTest::AnEntryOfAZipInAnImageTakesAComment() {
+  const fs::path root = place_->drive.path().toStdString();
+  std::ofstream(root / "docs" / "pack.zip", std::ios::binary)
+      << kavo::testing_support::ZipBytes({{"inner.txt", "in"}, {"other.txt", "other"}});
+  const std::string error = kavo::testing_support::BuildImageOfD(prompter_);
+  QVERIFY2(error.empty(), error.c_str());
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "Archives\\HD\\D:\\docs\\pack.zip"));
+  const QString entry = "Archives\\HD\\D:\\docs\\pack.zip\\inner.txt";
+  const QString other = "Archives\\HD\\D:\\docs\\pack.zip\\other.txt";
+  Select(*window, entry);
+  prompter_.inputs = {std::string("  first note  ")};
+  QVERIFY(Choose(*window, " Comment..."));
+  QCOMPARE(prompter_.asked.size(), std::size_t{1});
+  QCOMPARE(prompter_.asked[0].prompt, std::string("Comment"));
+  QCOMPARE(prompter_.asked[0].title, std::string("Comment"));
+  QCOMPARE(prompter_.asked[0].initial, std::string());
+  QCOMPARE(Column(*window, entry, "Comment"), QStringLiteral("first note"));
+  QCOMPARE(Column(*window, other, "Comment"), QString());
+  // The item's tooltip ends with the comment.
+  const std::optional<kavo::window::ItemTip> tip =
+      window->Tips()->TipOf(*window->Items()->RowOfKey(entry));
+  QVERIFY(tip.has_value());
+  QVERIFY2(tip->text.endsWith(QStringLiteral("Comment: first note")), qPrintable(tip->text));
+
+  // Emptying asks first: No keeps the text, Yes erases it.
+  for (const MsgAnswer answer : {MsgAnswer::kNo, MsgAnswer::kYes}) {
+    Select(*window, entry);
+    prompter_.inputs = {std::string()};
+    prompter_.answers = {answer};
+    QVERIFY(Choose(*window, " Comment...", answer == MsgAnswer::kYes));
+    QCOMPARE(prompter_.shown.back().text, std::string("Do you want to erase this comment?"));
+    QCOMPARE(prompter_.asked.back().initial, std::string("first note"));
+    QCOMPARE(Column(*window, entry, "Comment"),
+             answer == MsgAnswer::kNo ? QStringLiteral("first note") : QString());
+  }
+  // The erased comment is gone from the image, not only from the list.
+  QCOMPARE(kavo::search::ReadEntryComment(prompter_, entry.toStdString()), std::string());
 }
 
 void CollectionMenuTest::RenamingAnImageMovesAllItsFiles() {
