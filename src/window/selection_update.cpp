@@ -1,6 +1,7 @@
 #include "window/selection_update.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QTimer>
 
@@ -68,7 +69,8 @@ std::string SelectionUpdate::Update(const std::string& text) {
   return selAttr_;
 }
 
-// A search result chosen: the folder tree shows where it lies, or the caption says it is gone.
+// A search result chosen: the address bar names it and the folder tree shows where it lies, or
+// the caption says it is gone.
 void SelectionUpdate::FollowResult() {
   const bool exists = facts_.kind == SelectedKind::kFile || facts_.kind == SelectedKind::kFolder;
   if (!exists && !facts_.inContainer) {
@@ -76,6 +78,7 @@ void SelectionUpdate::FollowResult() {
     window_.Ask().Beep();
     return;
   }
+  window_.AddressBar()->setEditText(Q(window_.SelPath()));
   QAction* synch = window_.Menus() != nullptr ? window_.Menus()->Entry("media", 0) : nullptr;
   if (synch != nullptr && synch->isChecked()) window_.Run("sync");
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -197,7 +198,8 @@ void MenusTest::MenusFollowEachKindOfSelection() {
   QCOMPARE(window->SelPath(), std::string("D:\\docs\\letter.txt"));
   QCOMPARE(ShownFileEntries(menus), QStringLiteral("7,8,10,11,13,14,16,17"));
   QCOMPARE(Tasks(*window), fileTasks + "E&ncrypt");
-  // The folder tree follows the chosen result to its folder.
+  // The address bar names the chosen result; the folder tree follows it to its folder.
+  QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("D:\\docs\\letter.txt"));
   const QTreeWidgetItem* node = window->Folders()->currentItem();
   QVERIFY(node != nullptr);
   QVERIFY2(kavo::tree::FolderTree::KeyOfItem(node).compare("D:\\docs", Qt::CaseInsensitive) == 0,
