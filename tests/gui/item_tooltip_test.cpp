@@ -212,12 +212,13 @@ void ItemTooltipTest::SearchResultShowsItsFolderInTheAddressBar() {
   QApplication::sendEvent(list->viewport(), &leave);
   QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("typed words"));
 
-  // A selected result keeps the address bar as it is.
+  // A selected result is named in the address bar; hovering it shows no folder hint.
   list->selectionModel()->select(window->Items()->index(0, 0),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTRY_COMPARE(window->AddressBar()->currentText(), QStringLiteral("D:\\docs\\mixed\\A.txt"));
   QTest::mouseMove(list->viewport(), cell.center() + QPoint(1, 0));
   QTest::qWait(50);
-  QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("typed words"));
+  QCOMPARE(window->AddressBar()->currentText(), QStringLiteral("D:\\docs\\mixed\\A.txt"));
 }
 
 QTEST_MAIN(ItemTooltipTest)
