@@ -300,7 +300,8 @@ void BrowserWindow::MarkUnconfirmed() { Items()->MarkAllUnconfirmed(); }
 void BrowserWindow::RemoveUnconfirmed() { Items()->RemoveUnconfirmed(); }
 
 std::string BrowserWindow::RelistTarget() const {
-  if (selectionIsFile_) return selPath_;
+  // A selected file that has gone (moved, renamed, deleted) leaves its folder to list.
+  if (selectionIsFile_ && platform::Exists(selPath_)) return selPath_;
   return listingToken_.empty() ? curPath_ : listingToken_;
 }
 

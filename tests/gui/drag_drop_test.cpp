@@ -28,6 +28,7 @@
 #include "support/zip_bytes.h"
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
+#include "window/selection_update.h"
 #include "window/item_drag.h"
 #include "window/item_view.h"
 #include "window/transfer_flow.h"
@@ -195,6 +196,9 @@ void DragDropTest::FileDroppedOnATreeFolderIsMovedOrCopied() {
   QFETCH(bool, sourceStays);
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  // Dragged from the list, as a user does: the file is the selection when it goes.
+  QVERIFY(window->ItemList()->SelectKey("D:\\docs\\a.txt", false));
+  window->Selection()->Flush();
   const QPoint node = TreeNodeCentre(*window, "D:\\dest");
   QVERIFY(node.x() >= 0);
   QWidget* tree = window->Folders()->viewport();
@@ -204,6 +208,8 @@ void DragDropTest::FileDroppedOnATreeFolderIsMovedOrCopied() {
   QVERIFY(prompter_.shown.empty());
   // The listed folder is listed again: a moved file is gone from it.
   QTRY_COMPARE(ItemKeys(*window).contains("D:\\docs\\a.txt"), sourceStays);
+  QCOMPARE(window->CurPath(), std::string("D:\\docs"));
+  QVERIFY2(prompter_.shown.empty(), prompter_.shown.empty() ? "" : prompter_.shown[0].text.c_str());
 }
 
 // Files from another drive are copied unless Shift asks for a move.
