@@ -14,6 +14,12 @@ namespace kavo::platform {
 // back. Fails rather than deleting when the Trash cannot take it.
 bool MoveToTrash(std::string_view logicalPath, std::error_code& ec);
 
+// Puts back the item last moved to the Trash from `logicalPath` (the .trashinfo whose Path
+// names it, the latest deletion date first) and removes its .trashinfo. Refuses when
+// something is at the original place again (std::errc::file_exists); nothing trashed from
+// there: std::errc::no_such_file_or_directory.
+bool RestoreFromTrash(std::string_view logicalPath, std::error_code& ec);
+
 // Deletes a file or a whole folder tree; read-only files too.
 bool DeletePermanently(std::string_view logicalPath, std::error_code& ec);
 
@@ -23,7 +29,8 @@ enum class TransferMode { kCopy, kMove };
 // Counts items and bytes on `progress`; a stop leaves no half-copied file behind (what was
 // copied whole stays) and reports std::errc::operation_canceled. A move within one file
 // system is a rename; across file systems it is a copy followed by a delete of the source
-// once the copy is whole. An existing target is refused (std::errc::file_exists).
+// once the copy is whole and its files and bytes add up to the source's (a source that
+// changed meanwhile stays, std::errc::io_error). An existing target is refused (std::errc::file_exists).
 bool TransferItem(std::string_view from, std::string_view to, TransferMode mode,
                   Progress& progress, std::error_code& ec);
 

@@ -260,4 +260,14 @@ bool MoveToTrash(std::string_view logicalPath, std::error_code& ec) {
   return trash && posix::TrashInto(*trash, *item, posix::LocalNow(), ec).has_value();
 }
 
+bool RestoreFromTrash(std::string_view logicalPath, std::error_code& ec) {
+  ec.clear();
+  const std::optional<std::string> host = posix::MapRemovableItem(logicalPath, ec);
+  if (!host) return false;
+  const std::optional<std::string> item = posix::ResolvedItemPath(*host, ec);
+  if (!item) return false;
+  const std::optional<posix::TrashDir> trash = posix::TrashFor(*item, ec);
+  return trash && posix::RestoreInto(*trash, posix::PathValue(*trash, *item), *item, ec);
+}
+
 }  // namespace kavo::platform
