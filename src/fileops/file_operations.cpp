@@ -1,5 +1,6 @@
 #include "fileops/file_operations.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/enumerate.h"
@@ -39,6 +40,7 @@ std::optional<ItemFacts> Facts(const std::string& path, std::error_code& ec) {
 struct Totals {
   std::uint64_t items = 0;
   std::uint64_t bytes = 0;
+  platform::FileTime newest{};  // the latest change anywhere in the tree
 };
 
 // Items and bytes below `folder`, links not followed. False when a stop ended the walk; an
@@ -51,6 +53,7 @@ bool AddFolderTotals(const std::string& folder, Totals& totals, const Progress& 
     if (progress.Yield()) return false;
     ++totals.items;
     totals.bytes += entry.size;
+    totals.newest = std::max(totals.newest, entry.modified);
     const bool isLink = (entry.attributes & platform::kAttrReparsePoint) != 0;
     const bool isFolder = (entry.attributes & platform::kAttrDirectory) != 0;
     if (isFolder && !isLink && !AddFolderTotals(ChildPath(folder, entry.name), totals, progress)) {
@@ -61,7 +64,7 @@ bool AddFolderTotals(const std::string& folder, Totals& totals, const Progress& 
 }
 
 Totals ItemTotals(const ItemFacts& item, const Progress& progress) {
-  Totals totals{1, item.size};
+  Totals totals{1, item.size, item.modified};
   if (item.isFolder) AddFolderTotals(item.path, totals, progress);
   return totals;
 }
@@ -241,8 +244,9 @@ void Operation::Copy(ItemResult& item, const ItemFacts& source, const std::strin
   if (mode_ == TransferMode::kMove) {
     result_.journal.entries.push_back({JournalEntry::Kind::kMoved, source.path, to, 0, {}});
   } else if (const std::optional<ItemFacts> made = Facts(to, ec)) {
+    const Totals madeTotals = ItemTotals(*made, progress_);
     result_.journal.entries.push_back(
-        {JournalEntry::Kind::kCreated, {}, to, ItemTotals(*made, progress_).bytes, made->modified});
+        {JournalEntry::Kind::kCreated, {}, to, madeTotals.bytes, madeTotals.newest});
   }
   Done(item, totals);
 }
@@ -303,8 +307,9 @@ void Operation::Trash(const std::vector<std::string>& items) {
     if (!StopRequested()) {
       progress_.SetStatus(NameOf(path));
       std::error_code ec;
-      if (platform::MoveToTrash(path, ec)) {
-        result_.journal.entries.push_back({JournalEntry::Kind::kTrashed, path, {}, 0, {}});
+      if (std::optional<std::string> trashed = platform::MoveToTrashNamed(path, ec)) {
+        result_.journal.entries.push_back(
+            {JournalEntry::Kind::kTrashed, path, std::move(*trashed), 0, {}});
         Done(item, {1, 0});
         progress_.AddDone(1);
       } else {
@@ -334,8 +339,9 @@ void Operation::UndoStep(const JournalEntry& entry) {
     case JournalEntry::Kind::kCreated: {
       item.target.clear();
       const std::optional<ItemFacts> now = Facts(entry.to, ec);
-      if (now && (now->modified != entry.modified ||
-                  ItemTotals(*now, progress_).bytes != entry.size)) {
+      const std::optional<Totals> nowTotals =
+          now ? std::optional(ItemTotals(*now, progress_)) : std::nullopt;
+      if (nowTotals && (nowTotals->newest != entry.modified || nowTotals->bytes != entry.size)) {
         ec = std::make_error_code(std::errc::file_exists);  // changed since: kept
       } else if (now) {
         undone = platform::DeletePermanently(entry.to, ec);
@@ -351,7 +357,8 @@ void Operation::UndoStep(const JournalEntry& entry) {
       break;
     case JournalEntry::Kind::kTrashed:
       item.source = entry.from;
-      undone = platform::RestoreFromTrash(entry.from, ec);
+      item.target = entry.from;
+      undone = platform::RestoreFromTrash(entry.from, entry.to, ec);
       break;
   }
   if (undone) {

@@ -67,10 +67,11 @@ struct ItemResult {
 // One step of an operation, enough to take it back.
 struct JournalEntry {
   enum class Kind {
-    kCreated,        // `to` was made by a copy; `size` (bytes of the tree) and `modified` as made
+    kCreated,        // `to` was made by a copy: `size` (bytes of its tree) and `modified`
+                     // (the latest time in it) as made
     kMoved,          // `from` went to `to`
     kFolderRemoved,  // `from`, emptied by a merging move, was removed
-    kTrashed,        // `from` went to the Trash
+    kTrashed,        // `from` went to the Trash, where it is named `to`
   };
   Kind kind = Kind::kCreated;
   std::string from;

@@ -2,6 +2,8 @@
 // progress and stop, and opening a file with the desktop's own program.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -14,11 +16,15 @@ namespace kavo::platform {
 // back. Fails rather than deleting when the Trash cannot take it.
 bool MoveToTrash(std::string_view logicalPath, std::error_code& ec);
 
-// Puts back the item last moved to the Trash from `logicalPath` (the .trashinfo whose Path
-// names it, the latest deletion date first) and removes its .trashinfo. Refuses when
-// something is at the original place again (std::errc::file_exists); nothing trashed from
-// there: std::errc::no_such_file_or_directory.
-bool RestoreFromTrash(std::string_view logicalPath, std::error_code& ec);
+// MoveToTrash that also gives the name the item got in the Trash, for RestoreFromTrash.
+std::optional<std::string> MoveToTrashNamed(std::string_view logicalPath, std::error_code& ec);
+
+// Puts back the item moved to the Trash from `logicalPath` under `trashedName` (empty: the one
+// with the latest deletion date) and removes its .trashinfo. Refuses when something is at the
+// original place again (std::errc::file_exists); nothing trashed from there under that name:
+// std::errc::no_such_file_or_directory.
+bool RestoreFromTrash(std::string_view logicalPath, std::string_view trashedName,
+                      std::error_code& ec);
 
 // Deletes a file or a whole folder tree; read-only files too.
 bool DeletePermanently(std::string_view logicalPath, std::error_code& ec);

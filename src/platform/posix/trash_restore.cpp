@@ -96,12 +96,27 @@ std::optional<std::string> FindTrashedName(const std::string& infoFolder,
   return best;
 }
 
+// `trashedName` when its .trashinfo records `pathValue`.
+std::optional<std::string> CheckTrashedName(const std::string& infoFolder,
+                                            std::string_view pathValue,
+                                            std::string_view trashedName, std::error_code& ec) {
+  const std::optional<InfoRecord> record =
+      ReadInfo(Join(infoFolder, std::string(trashedName) + std::string(kTrashInfoExtension)));
+  if (record && record->path == pathValue && trashedName.find('/') == std::string_view::npos) {
+    return std::string(trashedName);
+  }
+  ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  return std::nullopt;
+}
+
 }  // namespace
 
-bool RestoreInto(const TrashDir& trash, std::string_view pathValue, const std::string& hostPath,
-                 std::error_code& ec) {
+bool RestoreInto(const TrashDir& trash, std::string_view pathValue, std::string_view trashedName,
+                 const std::string& hostPath, std::error_code& ec) {
   const std::string infoFolder = Join(trash.root, kTrashInfoFolder);
-  const std::optional<std::string> name = FindTrashedName(infoFolder, pathValue, ec);
+  const std::optional<std::string> name =
+      trashedName.empty() ? FindTrashedName(infoFolder, pathValue, ec)
+                          : CheckTrashedName(infoFolder, pathValue, trashedName, ec);
   if (!name) return false;
   const std::string trashed = Join(Join(trash.root, kTrashFilesFolder), *name);
   if (!RenameNoReplace(trashed, hostPath, ec)) return false;
