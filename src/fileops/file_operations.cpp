@@ -43,14 +43,14 @@ struct Totals {
   platform::FileTime newest{};  // the latest change anywhere in the tree
 };
 
-// Items and bytes below `folder`, links not followed. False when a stop ended the walk; an
-// unreadable folder counts as empty (the copy reports it).
-bool AddFolderTotals(const std::string& folder, Totals& totals, const Progress& progress) {
+// Items and bytes below `folder`, links not followed. False when a stop on `progress` (if
+// any) ended the walk; an unreadable folder counts as empty (the copy reports it).
+bool AddFolderTotals(const std::string& folder, Totals& totals, const Progress* progress) {
   std::vector<FolderEntry> entries;
   std::error_code ec;
   platform::ListFolder(folder, entries, platform::kNoDeadline, ec);
   for (const FolderEntry& entry : entries) {
-    if (progress.Yield()) return false;
+    if (progress != nullptr && progress->Yield()) return false;
     ++totals.items;
     totals.bytes += entry.size;
     totals.newest = std::max(totals.newest, entry.modified);
@@ -63,7 +63,7 @@ bool AddFolderTotals(const std::string& folder, Totals& totals, const Progress& 
   return true;
 }
 
-Totals ItemTotals(const ItemFacts& item, const Progress& progress) {
+Totals ItemTotals(const ItemFacts& item, const Progress* progress) {
   Totals totals{1, item.size, item.modified};
   if (item.isFolder) AddFolderTotals(item.path, totals, progress);
   return totals;
@@ -108,6 +108,7 @@ class Operation {
   void Merge(ItemResult& item, const ItemFacts& source);
   void Copy(ItemResult& item, const ItemFacts& source, const std::string& to);
   void Replace(ItemResult& item, const ItemFacts& source);
+  void JournalCreated(const std::string& path);
   ConflictAnswer AskConflict(const Conflict& conflict);
   void Done(ItemResult& item, const Totals& totals);
   void Fail(ItemResult& item, const std::error_code& ec);
@@ -161,7 +162,7 @@ void Operation::Transfer(const std::vector<std::string>& sources, std::string_vi
   for (const std::string& source : sources) {
     std::error_code ec;
     if (const std::optional<ItemFacts> facts = Facts(source, ec)) {
-      const Totals item = ItemTotals(*facts, progress_);
+      const Totals item = ItemTotals(*facts, &progress_);
       totals.items += item.items;
       totals.bytes += item.bytes;
     }
@@ -183,13 +184,13 @@ void Operation::Place(const std::string& source, std::string_view targetFolder) 
   const std::optional<ItemFacts> facts = Facts(source, ec);
   if (!facts) {
     Fail(item, ec);
-  } else if (IsSameOrInside(targetFolder, source) || (mode_ == TransferMode::kMove &&
-                                               IsSameOrInside(item.target, source))) {
+  } else if (IsSameOrInside(targetFolder, source) ||
+             (mode_ == TransferMode::kMove && IsSameOrInside(item.target, source))) {
     // A folder into itself, or an item moved onto itself.
     Fail(item, std::make_error_code(std::errc::invalid_argument));
   } else if (IsSameOrInside(item.target, source)) {
-    Copy(item, *facts, ChildPath(targetFolder, KeepBothName(targetFolder, NameOf(source),
-                                                             facts->isFolder)));
+    Copy(item, *facts,
+         ChildPath(targetFolder, KeepBothName(targetFolder, NameOf(source), facts->isFolder)));
   } else if (const std::optional<ItemFacts> existing = Facts(item.target, ec)) {
     Resolve(item, *facts, *existing, targetFolder);
   } else {
@@ -199,7 +200,7 @@ void Operation::Place(const std::string& source, std::string_view targetFolder) 
 }
 
 ConflictAnswer Operation::AskConflict(const Conflict& conflict) {
-  const ClashKind kind = !conflict.replaceAllowed  ? ClashKind::kMixed
+  const ClashKind kind = !conflict.replaceAllowed   ? ClashKind::kMixed
                          : conflict.source.isFolder ? ClashKind::kFolders
                                                     : ClashKind::kFiles;
   std::optional<ConflictAnswer>& remembered = remembered_[static_cast<int>(kind)];
@@ -223,8 +224,8 @@ void Operation::Resolve(ItemResult& item, const ItemFacts& source, const ItemFac
       break;
     case ConflictChoice::kKeepBoth:
       Copy(item, source,
-           ChildPath(targetFolder, KeepBothName(targetFolder, NameOf(source.path),
-                                                source.isFolder)));
+           ChildPath(targetFolder,
+                     KeepBothName(targetFolder, NameOf(source.path), source.isFolder)));
       break;
     case ConflictChoice::kReplace:
       if (source.isFolder) {
@@ -238,24 +239,34 @@ void Operation::Resolve(ItemResult& item, const ItemFacts& source, const ItemFac
 
 void Operation::Copy(ItemResult& item, const ItemFacts& source, const std::string& to) {
   item.target = to;
-  const Totals totals = ItemTotals(source, progress_);
+  const Totals totals = ItemTotals(source, &progress_);
   std::error_code ec;
-  if (!platform::TransferItem(source.path, to, mode_, progress_, ec)) return Fail(item, ec);
+  if (!platform::TransferItem(source.path, to, mode_, progress_, ec)) {
+    // A folder stopped or failed half-way keeps what was copied whole: undo can take it away.
+    if (ec != std::errc::file_exists) JournalCreated(to);
+    return Fail(item, ec);
+  }
   if (mode_ == TransferMode::kMove) {
     result_.journal.entries.push_back({JournalEntry::Kind::kMoved, source.path, to, 0, {}});
-  } else if (const std::optional<ItemFacts> made = Facts(to, ec)) {
-    const Totals madeTotals = ItemTotals(*made, progress_);
-    result_.journal.entries.push_back(
-        {JournalEntry::Kind::kCreated, {}, to, madeTotals.bytes, madeTotals.newest});
+  } else {
+    JournalCreated(to);
   }
   Done(item, totals);
+}
+
+void Operation::JournalCreated(const std::string& path) {
+  std::error_code ec;
+  const std::optional<ItemFacts> made = Facts(path, ec);
+  if (!made) return;
+  const Totals madeTotals = ItemTotals(*made, nullptr);  // whole, even after a stop
+  result_.journal.entries.push_back(
+      {JournalEntry::Kind::kCreated, {}, path, madeTotals.bytes, madeTotals.newest});
 }
 
 // The new file is whole under a hidden name before it takes the old one's place, so a stop
 // or a failure leaves the old file as it was.
 void Operation::Replace(ItemResult& item, const ItemFacts& source) {
-  const std::string folder =
-      item.target.substr(0, item.target.size() - NameOf(item.target).size());
+  const std::string folder = item.target.substr(0, item.target.size() - NameOf(item.target).size());
   const std::string partial = PartialPath(folder, NameOf(item.target));
   std::error_code ec;
   if (!platform::TransferItem(source.path, partial, mode_, progress_, ec)) return Fail(item, ec);
@@ -295,8 +306,7 @@ void Operation::Merge(ItemResult& item, const ItemFacts& source) {
   if (mode_ == TransferMode::kMove &&
       platform::ListFolder(source.path, left, platform::kNoDeadline, ec) == ListResult::kOk &&
       left.empty() && platform::DeletePermanently(source.path, ec)) {
-    result_.journal.entries.push_back(
-        {JournalEntry::Kind::kFolderRemoved, source.path, {}, 0, {}});
+    result_.journal.entries.push_back({JournalEntry::Kind::kFolderRemoved, source.path, {}, 0, {}});
   }
 }
 
@@ -340,7 +350,7 @@ void Operation::UndoStep(const JournalEntry& entry) {
       item.target.clear();
       const std::optional<ItemFacts> now = Facts(entry.to, ec);
       const std::optional<Totals> nowTotals =
-          now ? std::optional(ItemTotals(*now, progress_)) : std::nullopt;
+          now ? std::optional(ItemTotals(*now, nullptr)) : std::nullopt;
       if (nowTotals && (nowTotals->newest != entry.modified || nowTotals->bytes != entry.size)) {
         ec = std::make_error_code(std::errc::file_exists);  // changed since: kept
       } else if (now) {

@@ -36,9 +36,10 @@ enum class TransferMode { kCopy, kMove };
 // copied whole stays) and reports std::errc::operation_canceled. A move within one file
 // system is a rename; across file systems it is a copy followed by a delete of the source
 // once the copy is whole and its files and bytes add up to the source's (a source that
-// changed meanwhile stays, std::errc::io_error). An existing target is refused (std::errc::file_exists).
-bool TransferItem(std::string_view from, std::string_view to, TransferMode mode,
-                  Progress& progress, std::error_code& ec);
+// changed meanwhile stays, std::errc::io_error). An existing target is refused
+// (std::errc::file_exists).
+bool TransferItem(std::string_view from, std::string_view to, TransferMode mode, Progress& progress,
+                  std::error_code& ec);
 
 // Opens a file or folder with the desktop's opener (xdg-open), spawned with an argument
 // vector, never through a shell.

@@ -1,7 +1,9 @@
 #include "fileops/file_operations.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/platform_env.h"
 #include "platform/posix/shell_seams.h"
 #include "platform/shell_tree.h"
@@ -130,9 +133,9 @@ TEST_F(FileOperationsTest, KeepBothNames) {
     const char* expected;
   };
   const Case kCases[] = {
-      {"a.txt", false, "a (2).txt"},       {"taken.txt", false, "taken (3).txt"},
-      {"README", false, "README (2)"},     {".bashrc", false, ".bashrc (2)"},
-      {"dir.v1", true, "dir.v1 (2)"},      {"archive.tar.gz", false, "archive.tar (2).gz"},
+      {"a.txt", false, "a (2).txt"},         {"taken.txt", false, "taken (3).txt"},
+      {"README", false, "README (2)"},       {".bashrc", false, ".bashrc (2)"},
+      {"dir.v1", true, "dir.v1 (2)"},        {"archive.tar.gz", false, "archive.tar (2).gz"},
       {"Größe.txt", false, "Größe (2).txt"},
   };
   for (const Case& c : kCases) {
@@ -188,9 +191,8 @@ TEST_F(FileOperationsTest, ConflictAnswers) {
     ScriptedConflicts conflicts(c.answers);
     ScriptedErrors errors;
     Progress progress;
-    const OperationResult result =
-        Run({"T:\\src\\x.txt", "T:\\src\\a.txt", "T:\\src\\b.txt"}, TransferMode::kCopy,
-            conflicts, errors, progress);
+    const OperationResult result = Run({"T:\\src\\x.txt", "T:\\src\\a.txt", "T:\\src\\b.txt"},
+                                       TransferMode::kCopy, conflicts, errors, progress);
     std::map<std::string, std::string> expected = c.expectedDst;
     expected["x.txt"] = "new x";
     expected["a (2).txt"] = "old a2";
@@ -216,8 +218,8 @@ TEST_F(FileOperationsTest, ReplaceByMove) {
   ScriptedConflicts conflicts({kReplace});
   ScriptedErrors errors;
   Progress progress;
-  const OperationResult result = Run({"T:\\src\\a.txt"}, TransferMode::kMove, conflicts, errors,
-                                     progress);
+  const OperationResult result =
+      Run({"T:\\src\\a.txt"}, TransferMode::kMove, conflicts, errors, progress);
   EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kDone});
   EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{{"a.txt", "new a"}}));
   EXPECT_FALSE(fs::exists(Host("src/a.txt")));
@@ -234,8 +236,8 @@ TEST_F(FileOperationsTest, StopInsideAReplaceKeepsTheOldFile) {
   ScriptedConflicts conflicts({kReplace});
   ScriptedErrors errors;
   Progress progress(stop.get_token());
-  const OperationResult result = Run({"T:\\src\\big.bin"}, TransferMode::kCopy, conflicts, errors,
-                                     progress);
+  const OperationResult result =
+      Run({"T:\\src\\big.bin"}, TransferMode::kCopy, conflicts, errors, progress);
   EXPECT_TRUE(result.stopped);
   EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kNotReached});
   EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{{"big.bin", "old"}}));
@@ -290,10 +292,10 @@ TEST_F(FileOperationsTest, FolderMerge) {
     Progress progress;
     const OperationResult result = Run({"T:\\src\\f"}, mode, conflicts, errors, progress);
     EXPECT_EQ(Files("dst/f"), (std::map<std::string, std::string>{{"x.txt", "old x"},
-                                                                   {"y.txt", "new y"},
-                                                                   {"z.txt", "old z"},
-                                                                   {"sub/s.txt", "new s"},
-                                                                   {"sub/t.txt", "old t"}}));
+                                                                  {"y.txt", "new y"},
+                                                                  {"z.txt", "old z"},
+                                                                  {"sub/s.txt", "new s"},
+                                                                  {"sub/t.txt", "old t"}}));
     ASSERT_EQ(conflicts.asked.size(), 3u);
     EXPECT_TRUE(conflicts.asked[0].source.isFolder && conflicts.asked[0].target.isFolder);
     EXPECT_EQ(conflicts.asked[2].source.path, "T:\\src\\f\\x.txt");
@@ -328,8 +330,8 @@ TEST_F(FileOperationsTest, FileAgainstFolderCanOnlyBeSkippedOrKeptBoth) {
     ScriptedConflicts conflicts({c.answer});
     ScriptedErrors errors;
     Progress progress;
-    const OperationResult result = Run({"T:\\src\\n"}, TransferMode::kCopy, conflicts, errors,
-                                       progress);
+    const OperationResult result =
+        Run({"T:\\src\\n"}, TransferMode::kCopy, conflicts, errors, progress);
     ASSERT_EQ(conflicts.asked.size(), 1u);
     EXPECT_FALSE(conflicts.asked[0].replaceAllowed);
     EXPECT_EQ(Files("dst"), c.expectedDst);
@@ -356,8 +358,9 @@ TEST_F(FileOperationsTest, MoveWithinAndAcrossFileSystems) {
     const OperationResult result =
         Run({"T:\\src\\tree", "T:\\src\\c.txt"}, TransferMode::kMove, conflicts, errors, progress);
     EXPECT_EQ(Outcomes(result), std::vector(2, ItemOutcome::kDone));
-    EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{
-                                {"tree/a.txt", "aaaa"}, {"tree/deep/b.txt", "bb"}, {"c.txt", "c"}}));
+    EXPECT_EQ(Files("dst"),
+              (std::map<std::string, std::string>{
+                  {"tree/a.txt", "aaaa"}, {"tree/deep/b.txt", "bb"}, {"c.txt", "c"}}));
     EXPECT_TRUE(Files("src").empty());
     struct stat after {};
     ASSERT_EQ(stat(Host("dst/tree").c_str(), &after), 0);
@@ -440,6 +443,95 @@ TEST_F(FileOperationsTest, UnreadableSourceIsReported) {
   }
 }
 
+// A folder stopped half-way keeps its whole files, and undo can take the part away.
+TEST_F(FileOperationsTest, FolderStoppedHalfWayCanBeUndone) {
+  for (int i = 0; i < 8; ++i) Write("src/f/f" + std::to_string(i), "file " + std::to_string(i));
+  fs::create_directories(Host("dst"));
+  std::stop_source stop;
+  int copied = 0;
+  platform::posix::Seams().afterFileCopied = [&] {
+    if (++copied == 3) stop.request_stop();
+  };
+  ScriptedConflicts conflicts({});
+  ScriptedErrors errors;
+  Progress progress(stop.get_token());
+  const OperationResult result =
+      Run({"T:\\src\\f"}, TransferMode::kCopy, conflicts, errors, progress);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kNotReached});
+  EXPECT_EQ(Files("dst/f").size(), 3u);
+  ExpectNoLeftovers();
+  Progress undoProgress;
+  const OperationResult undo = UndoOperation(result.journal, errors, undoProgress);
+  EXPECT_EQ(Outcomes(undo), std::vector{ItemOutcome::kDone});
+  EXPECT_FALSE(fs::exists(Host("dst/f")));
+  EXPECT_EQ(Files("src").size(), 8u);
+}
+
+// Names that Windows could not hold and non-ASCII ones go through as the host has them.
+TEST_F(FileOperationsTest, UnusualNames) {
+  const std::string name = "na\xC3\xAFve: \"x\"?*|.txt";
+  Write("src/" + name, "new");
+  Write("dst/" + name, "old");
+  const std::string logical = platform::ToLogicalPath(Host("src/" + name));
+  ASSERT_FALSE(logical.empty());
+  ScriptedConflicts conflicts({kKeepBoth});
+  ScriptedErrors errors;
+  Progress progress;
+  const OperationResult result = Run({logical}, TransferMode::kCopy, conflicts, errors, progress);
+  EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kDone});
+  EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{
+                              {name, "old"}, {"na\xC3\xAFve: \"x\"?*| (2).txt", "new"}}));
+}
+
+// Errors met in the target: a read-only folder, and a full file system (a small tmpfs, where
+// the machine lets us mount one). Skip all asks once.
+TEST_F(FileOperationsTest, TargetErrors) {
+  Write("src/a.txt", "aaa");
+  Write("src/b.txt", "bbb");
+  fs::create_directories(Host("dst"));
+  chmod(Host("dst").c_str(), 0555);
+  ScopedOrdinaryUser::HandOver(folder_.Path());
+  ScriptedConflicts conflicts({});
+  ScriptedErrors errors(ErrorChoice::kSkipAll);
+  Progress progress;
+  OperationResult result;
+  {
+    ScopedOrdinaryUser user;
+    result =
+        Run({"T:\\src\\a.txt", "T:\\src\\b.txt"}, TransferMode::kMove, conflicts, errors, progress);
+  }
+  EXPECT_EQ(Outcomes(result), std::vector(2, ItemOutcome::kFailed));
+  EXPECT_EQ(errors.errors, std::vector{std::make_error_code(std::errc::permission_denied)});
+  EXPECT_EQ(Files("src").size(), 2u);
+  EXPECT_TRUE(result.journal.entries.empty());
+}
+
+TEST_F(FileOperationsTest, FullTargetFileSystem) {
+  fs::create_directories(Host("small"));
+  if (geteuid() != 0 || mount("tmpfs", Host("small").c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "no small tmpfs can be mounted here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{Host("small")};
+  ScopedDrives drives("T:=" + folder_.Path() + ";S:=" + Host("small"));
+  Write("src/big.bin", std::string(1 << 20, 'b'));
+  Write("src/little.txt", "little");
+  ScriptedConflicts conflicts({});
+  ScriptedErrors errors;
+  Progress progress;
+  const OperationResult result = TransferItems({"T:\\src\\big.bin", "T:\\src\\little.txt"}, "S:\\",
+                                               TransferMode::kMove, conflicts, errors, progress);
+  EXPECT_EQ(Outcomes(result), (std::vector{ItemOutcome::kFailed, ItemOutcome::kDone}));
+  EXPECT_EQ(errors.errors, std::vector{std::make_error_code(std::errc::no_space_on_device)});
+  EXPECT_EQ(Files("small"), (std::map<std::string, std::string>{{"little.txt", "little"}}));
+  EXPECT_EQ(Files("src"),
+            (std::map<std::string, std::string>{{"big.bin", std::string(1 << 20, 'b')}}));
+  EXPECT_EQ(NamesContaining(Host("small"), ".kavo-"), std::vector<std::string>{});
+}
+
 // Undo takes back a copy and a move, but not what changed or what took the old place since.
 TEST_F(FileOperationsTest, UndoOfCopyAndMove) {
   Write("src/a.txt", "aaa");
@@ -487,8 +579,8 @@ TEST_F(FileOperationsTest, UndoOfAMergingMove) {
   ScriptedConflicts conflicts({kReplace});
   ScriptedErrors errors;
   Progress progress;
-  const OperationResult move = Run({"T:\\src\\f"}, TransferMode::kMove, conflicts, errors,
-                                   progress);
+  const OperationResult move =
+      Run({"T:\\src\\f"}, TransferMode::kMove, conflicts, errors, progress);
   ASSERT_FALSE(fs::exists(Host("src/f")));
   EXPECT_FALSE(move.journal.partial);
   const OperationResult undo = UndoOperation(move.journal, errors, progress);
@@ -516,8 +608,8 @@ TEST_F(TrashOperationsTest, UndoRestoresFromTheTrash) {
   EXPECT_TRUE(Files("src").empty());
   const OperationResult undo = UndoOperation(trash.journal, errors, progress);
   EXPECT_EQ(Outcomes(undo), std::vector(2, ItemOutcome::kDone));
-  EXPECT_EQ(Files("src"), (std::map<std::string, std::string>{{"a.txt", "second a"},
-                                                               {"f/b.txt", "b"}}));
+  EXPECT_EQ(Files("src"),
+            (std::map<std::string, std::string>{{"a.txt", "second a"}, {"f/b.txt", "b"}}));
   EXPECT_EQ(Files(TrashFiles().substr(folder_.Path().size() + 1)).size(), 1u)
       << "the earlier a.txt stays in the Trash";
   // Its old place is taken now: refused, and it stays in the Trash.
