@@ -15,6 +15,9 @@ using platform::ListResult;
 
 constexpr std::string_view kPartialMark = ".kavo-replace-";
 constexpr int kFirstKeepBothNumber = 2;
+constexpr std::string_view kIntoItselfText =
+    "The target folder is the item itself or lies inside it";
+constexpr std::string_view kChangedSinceText = "Changed since it was copied; left as it is";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -111,7 +114,8 @@ class Operation {
   void JournalCreated(const std::string& path);
   ConflictAnswer AskConflict(const Conflict& conflict);
   void Done(ItemResult& item, const Totals& totals);
-  void Fail(ItemResult& item, const std::error_code& ec);
+  // `why` replaces the system's text where that would not say what went wrong.
+  void Fail(ItemResult& item, const std::error_code& ec, std::string_view why = {});
   void UndoStep(const JournalEntry& entry);
   bool StopRequested();
   void Finish(ItemResult item) { result_.items.push_back(std::move(item)); }
@@ -136,14 +140,14 @@ void Operation::Done(ItemResult& item, const Totals& totals) {
   result_.bytesDone += totals.bytes;
 }
 
-void Operation::Fail(ItemResult& item, const std::error_code& ec) {
+void Operation::Fail(ItemResult& item, const std::error_code& ec, std::string_view why) {
   if (ec == std::errc::operation_canceled) {
     result_.stopped = true;
     item.outcome = ItemOutcome::kNotReached;
     return;
   }
   item.outcome = ItemOutcome::kFailed;
-  item.message = ec.message();
+  item.message = why.empty() ? ec.message() : std::string(why);
   if (skipAllErrors_) return;
   switch (errors_.Ask(item.source, ec)) {
     case ErrorChoice::kSkip:
@@ -187,7 +191,7 @@ void Operation::Place(const std::string& source, std::string_view targetFolder) 
   } else if (IsSameOrInside(targetFolder, source) ||
              (mode_ == TransferMode::kMove && IsSameOrInside(item.target, source))) {
     // A folder into itself, or an item moved onto itself.
-    Fail(item, std::make_error_code(std::errc::invalid_argument));
+    Fail(item, std::make_error_code(std::errc::invalid_argument), kIntoItselfText);
   } else if (IsSameOrInside(item.target, source)) {
     Copy(item, *facts,
          ChildPath(targetFolder, KeepBothName(targetFolder, NameOf(source), facts->isFolder)));
@@ -344,6 +348,7 @@ void Operation::Undo(const Journal& journal) {
 void Operation::UndoStep(const JournalEntry& entry) {
   ItemResult item{entry.to, entry.from, ItemOutcome::kNotReached, {}};
   std::error_code ec;
+  std::string_view why;
   bool undone = false;
   switch (entry.kind) {
     case JournalEntry::Kind::kCreated: {
@@ -352,7 +357,8 @@ void Operation::UndoStep(const JournalEntry& entry) {
       const std::optional<Totals> nowTotals =
           now ? std::optional(ItemTotals(*now, nullptr)) : std::nullopt;
       if (nowTotals && (nowTotals->newest != entry.modified || nowTotals->bytes != entry.size)) {
-        ec = std::make_error_code(std::errc::file_exists);  // changed since: kept
+        ec = std::make_error_code(std::errc::file_exists);
+        why = kChangedSinceText;
       } else if (now) {
         undone = platform::DeletePermanently(entry.to, ec);
       }
@@ -374,7 +380,7 @@ void Operation::UndoStep(const JournalEntry& entry) {
   if (undone) {
     Done(item, {1, 0});
   } else {
-    Fail(item, ec);
+    Fail(item, ec, why);
   }
   Finish(std::move(item));
 }

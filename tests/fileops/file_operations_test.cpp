@@ -313,6 +313,33 @@ TEST_F(FileOperationsTest, FolderMerge) {
   }
 }
 
+// Keep both and Skip for a folder clash: no merge, nothing asked about the contents.
+TEST_F(FileOperationsTest, FolderClashKeptBothOrSkipped) {
+  struct Case {
+    ConflictAnswer answer;
+    std::map<std::string, std::string> expectedDst;
+    ItemOutcome outcome;
+  };
+  const Case kCases[] = {
+      {kKeepBoth, {{"f/x.txt", "old x"}, {"f (2)/x.txt", "new x"}}, ItemOutcome::kDone},
+      {kSkip, {{"f/x.txt", "old x"}}, ItemOutcome::kSkipped},
+  };
+  for (const Case& c : kCases) {
+    fs::remove_all(Host("dst"));
+    Write("src/f/x.txt", "new x");
+    Write("dst/f/x.txt", "old x");
+    ScriptedConflicts conflicts({c.answer});
+    ScriptedErrors errors;
+    Progress progress;
+    const OperationResult result =
+        Run({"T:\\src\\f"}, TransferMode::kMove, conflicts, errors, progress);
+    EXPECT_EQ(conflicts.asked.size(), 1u);
+    EXPECT_EQ(Files("dst"), c.expectedDst);
+    EXPECT_EQ(Outcomes(result), std::vector{c.outcome});
+    EXPECT_EQ(fs::exists(Host("src/f")), c.outcome == ItemOutcome::kSkipped);
+  }
+}
+
 TEST_F(FileOperationsTest, FileAgainstFolderCanOnlyBeSkippedOrKeptBoth) {
   struct Case {
     ConflictAnswer answer;
@@ -402,6 +429,10 @@ TEST_F(FileOperationsTest, IntoItselfIsRefusedPerItem) {
         TransferItems({c.source}, c.targetFolder, c.mode, conflicts, errors, progress);
     EXPECT_EQ(Outcomes(result), std::vector{c.outcome});
     EXPECT_EQ(errors.asked.size(), c.outcome == ItemOutcome::kFailed ? 1u : 0u);
+    if (c.outcome == ItemOutcome::kFailed) {
+      EXPECT_NE(result.items[0].message.find("inside"), std::string::npos)
+          << result.items[0].message;
+    }
   }
   EXPECT_EQ(Files("src"), (std::map<std::string, std::string>{
                               {"f/sub/a.txt", "a"}, {"b.txt", "b"}, {"b (2).txt", "b"}}));
@@ -557,6 +588,7 @@ TEST_F(FileOperationsTest, UndoOfCopyAndMove) {
     const OperationResult undo = UndoOperation(again.journal, errors, progress);
     EXPECT_EQ(Outcomes(undo), std::vector(2, ItemOutcome::kFailed));
     EXPECT_EQ(Files("dst").size(), 2u) << "a changed copy is kept";
+    EXPECT_NE(undo.items[0].message.find("Changed"), std::string::npos) << undo.items[0].message;
   }
   fs::remove_all(Host("dst"));
   fs::create_directories(Host("dst"));
