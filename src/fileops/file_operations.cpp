@@ -34,10 +34,13 @@ std::string_view NameOf(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+// A link counts as a file even when it points at a folder: it is carried as a link, and a
+// merge must never reach through it into the folder it names.
 std::optional<ItemFacts> Facts(const std::string& path, std::error_code& ec) {
   const std::optional<platform::FileStatus> status = platform::Status(path, ec);
   if (!status) return std::nullopt;
-  return ItemFacts{path, status->IsDirectory(), status->size, status->modified};
+  const bool isFolder = status->IsDirectory() && !platform::IsSymbolicLink(path);
+  return ItemFacts{path, isFolder, status->size, status->modified};
 }
 
 struct Totals {

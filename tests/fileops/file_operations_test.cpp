@@ -340,6 +340,25 @@ TEST_F(FileOperationsTest, FolderClashKeptBothOrSkipped) {
   }
 }
 
+// A link to a folder is carried as a link: moved onto a folder of its name it is a clash of a
+// file with a folder, and the folder it names keeps its contents.
+TEST_F(FileOperationsTest, LinkToAFolderIsNeverMergedThrough) {
+  Write("elsewhere/keep.txt", "keep");
+  fs::create_directories(Host("src"));
+  fs::create_directory_symlink(Host("elsewhere"), Host("src/f"));
+  Write("dst/f/old.txt", "old");
+  ScriptedConflicts conflicts({kReplace});
+  ScriptedErrors errors;
+  Progress progress;
+  const OperationResult result =
+      Run({"T:\\src\\f"}, TransferMode::kMove, conflicts, errors, progress);
+  ASSERT_EQ(conflicts.asked.size(), 1u);
+  EXPECT_FALSE(conflicts.asked[0].replaceAllowed);
+  EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kSkipped});
+  EXPECT_EQ(Files("elsewhere"), (std::map<std::string, std::string>{{"keep.txt", "keep"}}));
+  EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{{"f/old.txt", "old"}}));
+}
+
 TEST_F(FileOperationsTest, FileAgainstFolderCanOnlyBeSkippedOrKeptBoth) {
   struct Case {
     ConflictAnswer answer;
