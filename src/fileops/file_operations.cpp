@@ -15,6 +15,9 @@ using platform::ListResult;
 
 constexpr std::string_view kPartialMark = ".kavo-replace-";
 constexpr int kFirstKeepBothNumber = 2;
+constexpr std::size_t kPartialNameBytes = 100;
+constexpr unsigned char kUtf8ContinuationMask = 0xC0;
+constexpr unsigned char kUtf8ContinuationBits = 0x80;
 constexpr std::string_view kIntoItselfText =
     "The target folder is the item itself or lies inside it";
 constexpr std::string_view kChangedSinceText = "Changed since it was copied; left as it is";
@@ -87,7 +90,17 @@ bool IsSameOrInside(std::string_view inner, std::string_view outer) {
 }
 
 // A hidden name beside `target` for a file that will replace it once whole.
+// Only the start of a long name, cut on a character boundary, so that the hidden name still
+// fits where the name itself just fits.
 std::string PartialPath(std::string_view folder, std::string_view name) {
+  if (name.size() > kPartialNameBytes) {
+    std::size_t cut = kPartialNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & kUtf8ContinuationMask) ==
+                          kUtf8ContinuationBits) {
+      --cut;
+    }
+    name = name.substr(0, cut);
+  }
   for (int n = 1;; ++n) {
     std::string candidate =
         ChildPath(folder, "." + std::string(name) + std::string(kPartialMark) + std::to_string(n));

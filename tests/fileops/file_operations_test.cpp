@@ -211,20 +211,29 @@ TEST_F(FileOperationsTest, ConflictAnswers) {
   }
 }
 
-// Replace by move too: the source goes, the old file is gone only once the new one is there.
+// Replace by move too: the source goes, the old file is gone only once the new one is there;
+// also for a name as long as a name can be (the hidden name beside it must still fit).
 TEST_F(FileOperationsTest, ReplaceByMove) {
-  Write("src/a.txt", "new a");
-  Write("dst/a.txt", "old a");
-  ScriptedConflicts conflicts({kReplace});
-  ScriptedErrors errors;
-  Progress progress;
-  const OperationResult result =
-      Run({"T:\\src\\a.txt"}, TransferMode::kMove, conflicts, errors, progress);
-  EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kDone});
-  EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{{"a.txt", "new a"}}));
-  EXPECT_FALSE(fs::exists(Host("src/a.txt")));
-  EXPECT_TRUE(result.journal.partial);
-  ExpectNoLeftovers();
+  std::string validLong = std::string(99, 'x');
+  for (int i = 0; i < 76; ++i) validLong += "\xC3\xA9";  // 255 bytes in all
+  validLong += ".txt";
+  for (const std::string& name : {std::string("a.txt"), validLong}) {
+    SCOPED_TRACE(name.size());
+    fs::remove_all(Host("dst"));
+    Write("src/" + name, "new a");
+    Write("dst/" + name, "old a");
+    ScriptedConflicts conflicts({kReplace});
+    ScriptedErrors errors;
+    Progress progress;
+    const OperationResult result = Run({platform::ToLogicalPath(Host("src/" + name))},
+                                       TransferMode::kMove, conflicts, errors, progress);
+    EXPECT_EQ(Outcomes(result), std::vector{ItemOutcome::kDone});
+    EXPECT_TRUE(errors.asked.empty()) << errors.errors[0].message();
+    EXPECT_EQ(Files("dst"), (std::map<std::string, std::string>{{name, "new a"}}));
+    EXPECT_FALSE(fs::exists(Host("src/" + name)));
+    EXPECT_TRUE(result.journal.partial);
+    ExpectNoLeftovers();
+  }
 }
 
 // A stop inside the new file of a replace: the old file stays whole, nothing else appears.
