@@ -33,6 +33,8 @@ struct FileStatus {
 
 bool Exists(std::string_view path);  // file, folder or anything else
 std::optional<FileStatus> Status(std::string_view path, std::error_code& ec);
+// True when `path` itself is a symbolic link (Status reports what it points at).
+bool IsSymbolicLink(std::string_view path);
 std::optional<std::uint64_t> FileSize(std::string_view path);
 std::optional<FileTime> ModifiedTime(std::string_view path);
 std::optional<std::uint32_t> Attributes(std::string_view path);

@@ -169,6 +169,26 @@ TEST_F(TransferItemTest, MoveAcrossFileSystemsCopiesThenDeletes) {
   ExpectNoPartFiles();
 }
 
+// A source file that grows while it is copied: the copy no longer adds up to the source, so
+// the source stays and the copy goes.
+TEST_F(TransferItemTest, MoveAcrossFileSystemsKeepsASourceThatChangedMeanwhile) {
+  posix::Seams().moveRename = &RenameAcrossDevices;
+  // Grown after every file, so also after the last copy of it.
+  std::string grown = ReadFile(Host("src/small.txt"));
+  posix::Seams().afterFileCopied = [&] {
+    grown += "+";
+    WriteFile(Host("src/small.txt"), grown);
+  };
+  Progress progress;
+  std::error_code ec;
+  EXPECT_FALSE(TransferItem("T:\\src", "T:\\moved", TransferMode::kMove, progress, ec));
+  EXPECT_EQ(ec, std::errc::io_error) << ec.message();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host("moved"))));
+  EXPECT_EQ(ReadFile(Host("src/small.txt")), grown);
+  EXPECT_EQ(Snapshot(Host("src")).size(), source_.size());
+  ExpectNoPartFiles();
+}
+
 // The second file system, for real, when the machine has one (/dev/shm is tmpfs on most).
 TEST_F(TransferItemTest, MoveToAnotherFileSystemForReal) {
   std::string pattern = "/dev/shm/kavo-transfer-XXXXXX";

@@ -334,6 +334,44 @@ TEST_F(TopdirTrashTest, InfoPathIsRelativeToTheTopFolder) {
   EXPECT_EQ(ReadFile(OwnTrash() + "/files/x y.txt"), "bytes");
 }
 
+// Restore: by the name the item got, or the latest deletion of that path; a taken place and
+// a path never trashed are refused and leave the Trash as it was.
+TEST_F(MoveToTrashTest, RestoreFromTrash) {
+  const std::string name = "a b%c \xC3\xA9.txt";
+  const std::string logical = "T:\\" + name;
+  WriteFile(Data() + "/" + name, "first");
+  std::error_code ec;
+  const std::optional<std::string> first = MoveToTrashNamed(logical, ec);
+  ASSERT_TRUE(first) << ec.message();
+  WriteFile(Data() + "/" + name, "second");
+  const std::optional<std::string> second = MoveToTrashNamed(logical, ec);
+  ASSERT_TRUE(second) << ec.message();
+  // The second trashing happened within the same second: its date made later by hand, so
+  // that an empty name must pick it by date, not by the order of the folder.
+  const std::string infoPath = Trash() + "/info/" + *second + ".trashinfo";
+  std::string info = ReadFile(infoPath);
+  const std::size_t date = info.find("DeletionDate=") + std::string("DeletionDate=").size();
+  info.replace(date, 4, "2999");
+  WriteFile(infoPath, info);
+
+  EXPECT_FALSE(RestoreFromTrash("T:\\never.txt", "", ec));
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(RestoreFromTrash(logical, "../" + *first, ec)) << "a name is one name";
+  ASSERT_TRUE(RestoreFromTrash(logical, "", ec)) << ec.message();
+  EXPECT_EQ(ReadFile(Data() + "/" + name), "second");
+  EXPECT_FALSE(fs::exists(infoPath));
+
+  EXPECT_FALSE(RestoreFromTrash(logical, *first, ec));
+  EXPECT_EQ(ec, std::errc::file_exists);
+  EXPECT_EQ(ReadFile(Data() + "/" + name), "second");
+  EXPECT_EQ(ReadFile(Trash() + "/files/" + *first), "first");
+  fs::remove(Data() + "/" + name);
+  ASSERT_TRUE(RestoreFromTrash(logical, *first, ec)) << ec.message();
+  EXPECT_EQ(ReadFile(Data() + "/" + name), "first");
+  EXPECT_EQ(Names(Trash() + "/info"), std::vector<std::string>{});
+  EXPECT_EQ(Names(Trash() + "/files"), std::vector<std::string>{});
+}
+
 // Never a copy and a delete: a trash on another file system is refused before anything is
 // written. Needs a second file system (/dev/shm is tmpfs on most machines).
 TEST_F(TopdirTrashTest, TrashOnAnotherFileSystemIsRefused) {

@@ -52,6 +52,13 @@ std::optional<FileStatus> Status(std::string_view path, std::error_code& ec) {
   return status;
 }
 
+bool IsSymbolicLink(std::string_view path) {
+  std::error_code ec;
+  const std::optional<std::string> host = posix::MapToHost(path, ec);
+  struct stat st {};
+  return host && lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<std::uint64_t> FileSize(std::string_view path) {
   const std::optional<FileStatus> status = StatusQuiet(path);
   if (!status) return std::nullopt;

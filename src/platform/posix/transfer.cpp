@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -168,6 +169,39 @@ std::optional<Endpoints> CheckEndpoints(std::string_view from, std::string_view 
   return Endpoints{std::move(*fromHost), std::move(*toHost)};
 }
 
+struct TreeSize {
+  std::uint64_t items = 0;
+  std::uint64_t bytes = 0;
+  bool operator==(const TreeSize&) const = default;
+};
+
+// Files, links and folders counted, the bytes of regular files summed; what a copy skips
+// (FIFOs, sockets, devices) is not counted.
+bool AddTreeSize(const std::string& path, TreeSize& size, std::error_code& ec) {
+  const std::optional<struct stat> st = LinkStatus(path, ec);
+  if (!st) return false;
+  if (S_ISREG(st->st_mode)) size.bytes += static_cast<std::uint64_t>(st->st_size);
+  if (S_ISREG(st->st_mode) || S_ISLNK(st->st_mode) || S_ISDIR(st->st_mode)) ++size.items;
+  if (!S_ISDIR(st->st_mode)) return true;
+  const std::optional<std::vector<std::string>> names = ListNames(path, ec);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    if (!AddTreeSize(ChildPath(path, name), size, ec)) return false;
+  }
+  return true;
+}
+
+// The copy of a move across file systems must be whole before the source goes: a source
+// that grew or shrank while it was copied is kept (std::errc::io_error).
+bool SameTreeSize(const std::string& from, const std::string& to, std::error_code& ec) {
+  TreeSize source;
+  TreeSize copy;
+  if (!AddTreeSize(from, source, ec) || !AddTreeSize(to, copy, ec)) return false;
+  if (source == copy) return true;
+  ec = std::make_error_code(std::errc::io_error);
+  return false;
+}
+
 // Within one file system a rename; across file systems a whole copy, and only then the
 // delete of the source, so a stopped or failed move leaves the source as it was.
 bool MoveHostItem(const Endpoints& item, Progress& progress, std::error_code& ec) {
@@ -180,7 +214,13 @@ bool MoveHostItem(const Endpoints& item, Progress& progress, std::error_code& ec
     ec = renameError;
     return false;
   }
-  return CopyHostTree(item.from, item.to, progress, ec) && RemoveHostTree(item.from, ec);
+  if (!CopyHostTree(item.from, item.to, progress, ec)) return false;
+  if (!SameTreeSize(item.from, item.to, ec)) {
+    std::error_code ignored;  // the source stays; the copy that differs from it goes
+    RemoveHostTree(item.to, ignored);
+    return false;
+  }
+  return RemoveHostTree(item.from, ec);
 }
 
 }  // namespace

@@ -250,14 +250,31 @@ std::optional<std::string> TrashInto(const TrashDir& trash, const std::string& h
 
 }  // namespace posix
 
-bool MoveToTrash(std::string_view logicalPath, std::error_code& ec) {
+std::optional<std::string> MoveToTrashNamed(std::string_view logicalPath, std::error_code& ec) {
   ec.clear();
   const std::optional<std::string> host = posix::MapRemovableItem(logicalPath, ec);
-  if (!host || !posix::LinkStatus(*host, ec)) return false;
+  if (!host || !posix::LinkStatus(*host, ec)) return std::nullopt;
+  const std::optional<std::string> item = posix::ResolvedItemPath(*host, ec);
+  if (!item) return std::nullopt;
+  const std::optional<posix::TrashDir> trash = posix::TrashFor(*item, ec);
+  if (!trash) return std::nullopt;
+  return posix::TrashInto(*trash, *item, posix::LocalNow(), ec);
+}
+
+bool MoveToTrash(std::string_view logicalPath, std::error_code& ec) {
+  return MoveToTrashNamed(logicalPath, ec).has_value();
+}
+
+bool RestoreFromTrash(std::string_view logicalPath, std::string_view trashedName,
+                      std::error_code& ec) {
+  ec.clear();
+  const std::optional<std::string> host = posix::MapRemovableItem(logicalPath, ec);
+  if (!host) return false;
   const std::optional<std::string> item = posix::ResolvedItemPath(*host, ec);
   if (!item) return false;
   const std::optional<posix::TrashDir> trash = posix::TrashFor(*item, ec);
-  return trash && posix::TrashInto(*trash, *item, posix::LocalNow(), ec).has_value();
+  return trash &&
+         posix::RestoreInto(*trash, posix::PathValue(*trash, *item), trashedName, *item, ec);
 }
 
 }  // namespace kavo::platform

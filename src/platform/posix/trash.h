@@ -34,4 +34,10 @@ std::optional<TrashDir> TopdirTrash(const std::string& topdir, uid_t uid, std::e
 std::optional<std::string> TrashInto(const TrashDir& trash, const std::string& hostPath,
                                      const std::tm& deletedLocal, std::error_code& ec);
 
+// Moves the item recorded in `trash` with Path= `pathValue` (as TrashInto wrote it) back to
+// `hostPath` and removes its .trashinfo: the one named `trashedName`, or with an empty name the
+// latest DeletionDate. Never replaces: a taken `hostPath` fails with std::errc::file_exists.
+bool RestoreInto(const TrashDir& trash, std::string_view pathValue, std::string_view trashedName,
+                 const std::string& hostPath, std::error_code& ec);
+
 }  // namespace kavo::platform::posix
