@@ -142,6 +142,8 @@ class DragDropTest : public QObject {
   // The centre of the tree node for `path`, made to exist and be seen first.
   static QPoint TreeNodeCentre(BrowserWindow& window, const QString& path) {
     kavo::tree::FolderTree* tree = window.Folders();
+    // The drives' nodes come from a worker; the path is found below them.
+    if (!QTest::qWaitFor([&] { return !window.KnownDrives().empty(); }, 10000)) return {-1, -1};
     tree->AddTr(path, 0);
     QTreeWidgetItem* node = tree->Node(path);
     if (node == nullptr) return {-1, -1};
