@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
+#include "search/image_facts.h"
 #include "search/image_files.h"
 #include "search/image_layout.h"
 #include "search/place_listing.h"
@@ -124,23 +125,8 @@ bool WriteEntryComment(Prompter& prompter, std::string_view entryPath, std::stri
     error = std::string(entryPath) + " is no entry of a disk image.";
     return false;
   }
-  const std::string& name = address->imageName;
-  if (!platform::Exists(ImageFiles::Named(name).Record())) {
-    error = "The disk image " + name + " does not exist.";
-    return false;
-  }
-  EzIO zio(prompter, platform::UserName());
-  if (zio.SetStreamAs(name, 0)) {
-    error = "The disk image " + name + " could not be opened.";
-    return false;
-  }
-  // The facts line carries no info lines, so the image's info file stays as it is.
-  zio.Record(RecordPath(address->inside), comment, false, 0, comment.empty());
-  if (!zio.SaveRecords(name)) {
-    error = "The disk image " + name + " could not be written.";
-    return false;
-  }
-  return true;
+  return WriteFactsRecord(prompter, address->imageName, RecordPath(address->inside), comment,
+                          error);
 }
 
 std::map<std::string, std::string> FolderComments(const EzIO& reader, std::string_view folder) {

@@ -58,8 +58,8 @@ std::string ReadImageFact(Prompter& prompter, std::string_view imageName, ImageF
   return zio.GetValue(FactPath(fact));
 }
 
-bool WriteImageFact(Prompter& prompter, std::string_view imageName, ImageFact fact,
-                    std::string_view value, std::string& error) {
+bool WriteFactsRecord(Prompter& prompter, std::string_view imageName, std::string_view path,
+                      std::string_view value, std::string& error) {
   const std::string name = WithoutRootMark(imageName);
   if (!platform::Exists(ImageFiles::Named(name).Record())) {
     error = "The disk image " + name + " does not exist.";
@@ -71,12 +71,17 @@ bool WriteImageFact(Prompter& prompter, std::string_view imageName, ImageFact fa
     return false;
   }
   // The facts line carries no info lines, so the image's info file stays as it is.
-  zio.Record(FactPath(fact), value, false, 0, value.empty());
+  zio.Record(path, value, false, 0, value.empty());
   if (!zio.SaveRecords(name)) {
     error = "The disk image " + name + " could not be written.";
     return false;
   }
   return true;
+}
+
+bool WriteImageFact(Prompter& prompter, std::string_view imageName, ImageFact fact,
+                    std::string_view value, std::string& error) {
+  return WriteFactsRecord(prompter, imageName, FactPath(fact), value, error);
 }
 
 void CopyImageFacts(Prompter& prompter, std::string_view from, std::string_view to) {

@@ -20,6 +20,10 @@ std::string_view FactRecordName(ImageFact fact);
 std::string ReadImageFact(Prompter& prompter, std::string_view imageName, ImageFact fact);
 // Writes the fact; an empty value erases it. False with `error` set when the image is
 // missing or its record file could not be written.
+// Writes (an empty value: erases) the record `path` of the image's facts line; false with
+// `error` when the image is missing or cannot be written.
+bool WriteFactsRecord(Prompter& prompter, std::string_view imageName, std::string_view path,
+                      std::string_view value, std::string& error);
 bool WriteImageFact(Prompter& prompter, std::string_view imageName, ImageFact fact,
                     std::string_view value, std::string& error);
 
