@@ -19,8 +19,6 @@
 namespace kavo::window {
 namespace {
 
-constexpr char kNeedsFileOperations[] = "Not yet available: comes with copying, moving and "
-                                        "deleting files";
 constexpr char kNeedsAccessories[] = "Not yet available: comes with memos and backups";
 constexpr int kSearchPanelOpenTwips = 500;
 constexpr int kKeyMenuInset = 1;  // pixels inside the item, as a click just inside its corner

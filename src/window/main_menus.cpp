@@ -17,8 +17,6 @@ namespace kavo::window {
 namespace {
 
 // What a disabled entry waits for, in its tooltip.
-constexpr char kNeedsFileOperations[] = "Not yet available: comes with copying, moving and "
-                                        "deleting files";
 constexpr char kNeedsBackups[] = "Not yet available: comes with the backups";
 constexpr char kNeedsPicks[] = "Not yet available: comes with My Picks";
 constexpr char kNeedsTimer[] = "Not yet available: comes with the background timer";

@@ -19,6 +19,10 @@ class QMenuBar;
 
 namespace kavo::window {
 
+// The tooltip of entries that wait for copying, moving and deleting files.
+inline constexpr char kNeedsFileOperations[] =
+    "Not yet available: comes with copying, moving and deleting files";
+
 class BrowserWindow;
 class FilterMenu;
 class ToolFlows;

@@ -54,10 +54,12 @@ std::string SelectionUpdate::Update(const std::string& text) {
   pending_ = false;
   // Items come and go while a place is listed; the place's own selection is set when it ends.
   if (window_.Listing() && text.empty()) return selAttr_;
-  ReadSelection(text);
-  if (text == "^") return selAttr_;
+  const bool isItem = ReadSelection(text);
   const int count = static_cast<int>(window_.ItemList()->SelectedKeys().size());
+  // One look at the disk serves both what the selection is and what the menus offer.
   facts_ = FactsOfSelection(count);
+  window_.selectionIsFile_ = isItem && facts_.kind == SelectedKind::kFile;
+  if (text == "^") return selAttr_;
   const MenuState state = MenuStateFor(facts_, text == "RL");
   if (MainMenus* menus = window_.Menus()) menus->Apply(state);
   if (Navigation* navigation = window_.Navigator()) {
@@ -85,7 +87,7 @@ void SelectionUpdate::FollowResult() {
 
 // SelKey and SelPath: the selected item, or the place shown; an item inside a zip stands for
 // the zip.
-void SelectionUpdate::ReadSelection(const std::string& text) {
+bool SelectionUpdate::ReadSelection(const std::string& text) {
   selKey_.clear();
   selAttr_.clear();
   const ItemView* view = window_.ItemList();
@@ -114,8 +116,7 @@ void SelectionUpdate::ReadSelection(const std::string& text) {
   std::string path = selKey_.empty() ? std::string() : CutAfterZip(FixPath(selKey_));
   if (path.empty()) path = selKey_;
   window_.selPath_ = path;
-  window_.selectionIsFile_ = isItem && platform::FileSize(path).has_value() &&
-                             !(platform::Attributes(path).value_or(0) & platform::kAttrDirectory);
+  return isItem;
 }
 
 SelectionFacts SelectionUpdate::FactsOfSelection(int count) const {

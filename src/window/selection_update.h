@@ -38,7 +38,7 @@ class SelectionUpdate : public QObject {
 
  private:
   void Schedule();
-  void ReadSelection(const std::string& text);
+  bool ReadSelection(const std::string& text);  // whether an item (not the place) is selected
   SelectionFacts FactsOfSelection(int count) const;
   void ApplyTitle(const MenuState& state);
   void FollowResult();
