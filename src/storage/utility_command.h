@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "storage/prompter.h"
 
@@ -63,6 +64,30 @@ class ItemListSink {
   }
 };
 
+// A copy, move or delete as the file-operation words ("Cpy", "Cpm", "Kil") ask for it.
+struct FileOperationRequest {
+  enum class Kind { kCopy, kMove, kDelete };
+  Kind kind = Kind::kCopy;
+  std::vector<std::string> sources;  // logical paths
+  // Copy and move: an existing folder to go into, or, for one source, the item's new path.
+  std::string target;
+  // Shell-style bits: 4 no progress shown, 16 no questions (clashes are replaced),
+  // 64 allow undo (a delete goes to the Trash, and the operation can be taken back).
+  int flags = 0;
+};
+inline constexpr int kOpSilent = 4;
+inline constexpr int kOpNoConfirmation = 16;
+inline constexpr int kOpAllowUndo = 64;
+
+// Who carries out file operations for the words. The window runs them with its progress and
+// question dialogs; without one the words run them on the calling thread with the prompter.
+class FileOperationSink {
+ public:
+  virtual ~FileOperationSink() = default;
+  // 0 when every item went; otherwise non-zero (stopped, declined, or items failed).
+  virtual int Run(const FileOperationRequest& request) = 0;
+};
+
 // The window's display names of places ("Sh", "Shrt"). Folder paths have no trailing "\".
 struct DisplayPaths {
   std::string myComputer;
@@ -78,6 +103,7 @@ struct UtilityContext {
 
   Prompter& prompter;
   ItemListSink* items = nullptr;  // without one, "zer" and "-FiL" leave the list alone
+  FileOperationSink* fileOperations = nullptr;  // none: the words work on the calling thread
   DisplayPaths paths;
   // "Sleep" calls it before and after each step so the caller's pending work can run; true
   // ends the wait early. None: plain waiting.

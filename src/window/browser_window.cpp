@@ -23,6 +23,7 @@
 #include "tree/tray_icon.h"
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
+#include "window/file_operation_flow.h"
 #include "window/item_drag.h"
 #include "window/item_icons.h"
 #include "window/item_opener.h"
@@ -139,6 +140,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   tips_ = new ItemTooltip(*this);
   selectionStatus_ = new SelectionStatus(*this);
   drags_ = new ItemDrag(*this);
+  fileOps_ = new FileOperationFlow(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

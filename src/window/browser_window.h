@@ -61,6 +61,7 @@ class ToolFlows;
 class ItemTooltip;
 class SelectionStatus;
 class ItemDrag;
+class FileOperationFlow;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -202,6 +203,7 @@ class BrowserWindow : public QMainWindow {
   // The toolbar rows, the Go strip and the address bar's keys (browser_navigation.cpp).
   Navigation* Navigator() const { return navigation_; }
   ItemDrag* Drags() const { return drags_; }  // drag and drop of the list and the folder tree
+  FileOperationFlow* FileOps() const { return fileOps_; }  // copy, move, delete, undo
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
   ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
@@ -306,6 +308,7 @@ class BrowserWindow : public QMainWindow {
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
   ItemDrag* drags_ = nullptr;
+  FileOperationFlow* fileOps_ = nullptr;
   ItemOpener* opener_ = nullptr;
   friend class ItemListKeys;  // a rename in place moves the selection's path and tree node
   ItemListKeys* listKeys_ = nullptr;
