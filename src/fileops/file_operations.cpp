@@ -247,7 +247,8 @@ void Operation::Resolve(ItemResult& item, const ItemFacts& source, const ItemFac
       item.outcome = ItemOutcome::kSkipped;
       break;
     case ConflictChoice::kKeepBoth:
-      Copy(item, source, ChildPath(targetFolder, KeepBothName(targetFolder, name, source.isFolder)));
+      Copy(item, source,
+           ChildPath(targetFolder, KeepBothName(targetFolder, name, source.isFolder)));
       break;
     case ConflictChoice::kReplace:
       if (source.isFolder) {
