@@ -115,15 +115,16 @@ class Operation {
   Operation(TransferMode mode, ConflictAsker* conflicts, ErrorAsker& errors, Progress& progress)
       : mode_(mode), conflicts_(conflicts), errors_(errors), progress_(progress) {}
 
-  void Transfer(const std::vector<std::string>& sources, std::string_view targetFolder);
+  void Transfer(const std::vector<std::string>& sources, std::string_view targetFolder,
+                std::string_view targetName);
   void Trash(const std::vector<std::string>& items);
   void Undo(const Journal& journal);
   OperationResult Result() { return std::move(result_); }
 
  private:
-  void Place(const std::string& source, std::string_view targetFolder);
+  void Place(const std::string& source, std::string_view targetFolder, std::string_view name);
   void Resolve(ItemResult& item, const ItemFacts& source, const ItemFacts& target,
-               std::string_view targetFolder);
+               std::string_view targetFolder, std::string_view name);
   void Merge(ItemResult& item, const ItemFacts& source);
   void Copy(ItemResult& item, const ItemFacts& source, const std::string& to);
   void Replace(ItemResult& item, const ItemFacts& source);
@@ -177,7 +178,9 @@ void Operation::Fail(ItemResult& item, const std::error_code& ec, std::string_vi
   }
 }
 
-void Operation::Transfer(const std::vector<std::string>& sources, std::string_view targetFolder) {
+void Operation::Transfer(const std::vector<std::string>& sources, std::string_view targetFolder,
+                         std::string_view targetName) {
+  if (sources.size() != 1) targetName = {};
   Totals totals;
   for (const std::string& source : sources) {
     std::error_code ec;
@@ -189,16 +192,18 @@ void Operation::Transfer(const std::vector<std::string>& sources, std::string_vi
   }
   progress_.SetTotal(totals.items, totals.bytes);
   for (const std::string& source : sources) {
+    const std::string_view name = targetName.empty() ? NameOf(source) : targetName;
     if (StopRequested()) {
-      Finish({source, ChildPath(targetFolder, NameOf(source)), ItemOutcome::kNotReached, {}});
+      Finish({source, ChildPath(targetFolder, name), ItemOutcome::kNotReached, {}});
     } else {
-      Place(source, targetFolder);
+      Place(source, targetFolder, name);
     }
   }
 }
 
-void Operation::Place(const std::string& source, std::string_view targetFolder) {
-  ItemResult item{source, ChildPath(targetFolder, NameOf(source)), ItemOutcome::kNotReached, {}};
+void Operation::Place(const std::string& source, std::string_view targetFolder,
+                      std::string_view name) {
+  ItemResult item{source, ChildPath(targetFolder, name), ItemOutcome::kNotReached, {}};
   progress_.SetStatus(NameOf(source));
   std::error_code ec;
   const std::optional<ItemFacts> facts = Facts(source, ec);
@@ -209,10 +214,9 @@ void Operation::Place(const std::string& source, std::string_view targetFolder) 
     // A folder into itself, or an item moved onto itself.
     Fail(item, std::make_error_code(std::errc::invalid_argument), kIntoItselfText);
   } else if (IsSameOrInside(item.target, source)) {
-    Copy(item, *facts,
-         ChildPath(targetFolder, KeepBothName(targetFolder, NameOf(source), facts->isFolder)));
+    Copy(item, *facts, ChildPath(targetFolder, KeepBothName(targetFolder, name, facts->isFolder)));
   } else if (const std::optional<ItemFacts> existing = Facts(item.target, ec)) {
-    Resolve(item, *facts, *existing, targetFolder);
+    Resolve(item, *facts, *existing, targetFolder, name);
   } else {
     Copy(item, *facts, item.target);
   }
@@ -231,7 +235,7 @@ ConflictAnswer Operation::AskConflict(const Conflict& conflict) {
 }
 
 void Operation::Resolve(ItemResult& item, const ItemFacts& source, const ItemFacts& target,
-                        std::string_view targetFolder) {
+                        std::string_view targetFolder, std::string_view name) {
   const bool replaceAllowed = source.isFolder == target.isFolder;
   ConflictChoice choice = AskConflict({source, target, replaceAllowed}).choice;
   if (choice == ConflictChoice::kReplace && !replaceAllowed) choice = ConflictChoice::kSkip;
@@ -244,8 +248,7 @@ void Operation::Resolve(ItemResult& item, const ItemFacts& source, const ItemFac
       break;
     case ConflictChoice::kKeepBoth:
       Copy(item, source,
-           ChildPath(targetFolder,
-                     KeepBothName(targetFolder, NameOf(source.path), source.isFolder)));
+           ChildPath(targetFolder, KeepBothName(targetFolder, name, source.isFolder)));
       break;
     case ConflictChoice::kReplace:
       if (source.isFolder) {
@@ -317,7 +320,7 @@ void Operation::Merge(ItemResult& item, const ItemFacts& source) {
     if (StopRequested()) {
       Finish({child, ChildPath(item.target, entry.name), ItemOutcome::kNotReached, {}});
     } else {
-      Place(child, item.target);
+      Place(child, item.target, entry.name);
     }
   }
   if (result_.stopped) return;
@@ -405,9 +408,10 @@ void Operation::UndoStep(const JournalEntry& entry) {
 
 OperationResult TransferItems(const std::vector<std::string>& sources,
                               std::string_view targetFolder, TransferMode mode,
-                              ConflictAsker& conflicts, ErrorAsker& errors, Progress& progress) {
+                              ConflictAsker& conflicts, ErrorAsker& errors, Progress& progress,
+                              std::string_view targetName) {
   Operation operation(mode, &conflicts, errors, progress);
-  operation.Transfer(sources, targetFolder);
+  operation.Transfer(sources, targetFolder, targetName);
   return operation.Result();
 }
 

@@ -94,10 +94,13 @@ struct OperationResult {
 };
 
 // Copies or moves `sources` into `targetFolder`. Totals go on `progress` first (a walk that a
-// stop ends); then items and bytes done and the current name as its status.
+// stop ends); then items and bytes done and the current name as its status. `targetName`, for
+// a single source only, is the name the item gets there instead of its own (a copy to a new
+// path); a clash is with whatever already has that name.
 OperationResult TransferItems(const std::vector<std::string>& sources,
                               std::string_view targetFolder, TransferMode mode,
-                              ConflictAsker& conflicts, ErrorAsker& errors, Progress& progress);
+                              ConflictAsker& conflicts, ErrorAsker& errors, Progress& progress,
+                              std::string_view targetName = {});
 
 // Moves each item to the Trash.
 OperationResult TrashItems(const std::vector<std::string>& items, ErrorAsker& errors,

@@ -13,6 +13,7 @@ UtilityCommandTable& UtilityCommands() {
     RegisterItemWords(table);
     RegisterItemInfoWords(table);
     RegisterQuestionWords(table);
+    RegisterFileOperationWords(table);
     return true;
   }();
   return table;

@@ -133,6 +133,7 @@ void RegisterProcessWords(UtilityCommandTable& table);
 void RegisterItemWords(UtilityCommandTable& table);
 void RegisterItemInfoWords(UtilityCommandTable& table);  // item_info.cpp
 void RegisterQuestionWords(UtilityCommandTable& table);
+void RegisterFileOperationWords(UtilityCommandTable& table);  // fileops/file_operation_words.cpp
 
 // --- Numbers as command texts carry them -------------------------------------------------
 

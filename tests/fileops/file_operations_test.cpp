@@ -431,6 +431,56 @@ TEST_F(FileOperationsTest, MoveWithinAndAcrossFileSystems) {
   }
 }
 
+// A single source given a name of its own lands under that name; clashes are with that name.
+TEST_F(FileOperationsTest, SingleSourceUnderANewName) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> sources;
+    TransferMode mode;
+    const char* targetName;
+    std::deque<ConflictAnswer> answers;
+    std::map<std::string, std::string> expectedDst;
+    std::map<std::string, std::string> expectedSrc;
+  };
+  const std::map<std::string, std::string> kAllSrc = {
+      {"a.txt", "new a"}, {"f/x.txt", "x"}, {"c.txt", "c"}};
+  const std::vector<Case> kCases = {
+      {"file copied under a new name", {"T:\\src\\a.txt"}, TransferMode::kCopy, "b.txt", {},
+       {{"b.txt", "new a"}, {"old.txt", "old"}}, kAllSrc},
+      {"folder moved under a new name", {"T:\\src\\f"}, TransferMode::kMove, "g", {},
+       {{"g/x.txt", "x"}, {"old.txt", "old"}},
+       {{"a.txt", "new a"}, {"c.txt", "c"}}},
+      {"clash with the new name replaced", {"T:\\src\\a.txt"}, TransferMode::kCopy, "old.txt",
+       {kReplace}, {{"old.txt", "new a"}}, kAllSrc},
+      {"clash with the new name kept both", {"T:\\src\\a.txt"}, TransferMode::kCopy, "old.txt",
+       {kKeepBoth}, {{"old.txt", "old"}, {"old (2).txt", "new a"}}, kAllSrc},
+      {"several sources keep their names", {"T:\\src\\a.txt", "T:\\src\\c.txt"},
+       TransferMode::kCopy, "b.txt", {},
+       {{"a.txt", "new a"}, {"c.txt", "c"}, {"old.txt", "old"}}, kAllSrc},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(Host("src"));
+    fs::remove_all(Host("dst"));
+    for (const auto& [name, text] : kAllSrc) Write("src/" + name, text);
+    Write("dst/old.txt", "old");
+    ScriptedConflicts conflicts(c.answers);
+    ScriptedErrors errors;
+    Progress progress;
+    const OperationResult result =
+        TransferItems(c.sources, "T:\\dst", c.mode, conflicts, errors, progress, c.targetName);
+    EXPECT_EQ(Outcomes(result), std::vector(c.sources.size(), ItemOutcome::kDone));
+    EXPECT_EQ(Files("dst"), c.expectedDst);
+    EXPECT_EQ(Files("src"), c.expectedSrc);
+    if (!c.answers.empty()) {
+      ASSERT_EQ(conflicts.asked.size(), 1u);
+      EXPECT_EQ(conflicts.asked[0].target.path, "T:\\dst\\old.txt");
+    }
+    EXPECT_TRUE(errors.asked.empty());
+    ExpectNoLeftovers();
+  }
+}
+
 TEST_F(FileOperationsTest, IntoItselfIsRefusedPerItem) {
   Write("src/f/sub/a.txt", "a");
   Write("src/b.txt", "b");
