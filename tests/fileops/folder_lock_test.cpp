@@ -102,7 +102,8 @@ TEST_P(LockRoundTripTest, LocksAndUnlocksKeepingNameAttributesAndContent) {
 const RoundTripCase kRoundTrips[] = {
     {"with password", "Letters", {"s3cret", "s3cret"}, {}, "s3cret"},
     {"without password", "Open", {""}, {MsgAnswer::kYes}, ""},
-    {"hidden folder", ".private", {"pw", "pw"}, {}, "pw"},
+    // Long enough that the stored hash cannot hold it by chance.
+    {"hidden folder", ".private", {"hidden pw 7", "hidden pw 7"}, {}, "hidden pw 7"},
     {"no asks again then mismatch asks again",
      "Photos \xC3\xA9t\xC3\xA9",
      {"", "first", "typo", "long password of more than 22 characters",
