@@ -59,6 +59,12 @@ bool FolderExists(const std::string& host) {
   return !host.empty() && QDir(QString::fromStdString(host)).exists();
 }
 
+// A list text as the person reads it: characters names on the drives may hold but the list
+// keeps escaped (":", "<", ...) are themselves again.
+std::string ReadableText(const QVariant& value) {
+  return platform::LogicalNameToHost(value.toString().toStdString());
+}
+
 }  // namespace
 
 FileCommands::FileCommands(BrowserWindow& window) : QObject(&window), window_(window) {
@@ -182,15 +188,14 @@ std::string FileCommands::ItemsListHtmlOfList() const {
   const FolderListModel* items = window_.Items();
   std::vector<std::string> headers;
   for (int column = 0; column < items->columnCount(); ++column) {
-    headers.push_back(
-        items->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    headers.push_back(ReadableText(items->headerData(column, Qt::Horizontal, Qt::DisplayRole)));
   }
   std::vector<std::vector<std::string>> rows;
   for (int row = 0; row < items->rowCount(); ++row) {
     if (items->Item(row).key == QLatin1String(kSeparatorKey)) continue;
     std::vector<std::string> cells;
     for (int column = 0; column < items->columnCount(); ++column) {
-      cells.push_back(items->index(row, column).data(Qt::DisplayRole).toString().toStdString());
+      cells.push_back(ReadableText(items->index(row, column).data(Qt::DisplayRole)));
     }
     rows.push_back(std::move(cells));
   }
