@@ -29,6 +29,7 @@
 #include "window/file_clipboard.h"
 #include "window/file_operation_flow.h"
 #include "window/main_menus.h"
+#include "window/selection_update.h"
 
 using kavo::testing_support::ItemKeys;
 using kavo::testing_support::OpenAndWait;
@@ -75,6 +76,7 @@ class FileCommandsTest : public QObject {
   void CopiedOrCutItemsArePastedIntoTheListedFolder_data();
   void CopiedOrCutItemsArePastedIntoTheListedFolder();
   void SaveItemsListWritesTheTableUnderTheAnsweredName();
+  void ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder();
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow() {
@@ -246,6 +248,38 @@ void FileCommandsTest::SaveItemsListWritesTheTableUnderTheAnsweredName() {
   QVERIFY2(html.find("\r\n<tr><td>a&lt;b&amp;c") != std::string::npos, html.c_str());
   QVERIFY2(html.find("\r\n<tr><td>letter") != std::string::npos, html.c_str());
   QVERIFY(html.ends_with("</tr>\r\n</table></body></html>\r\n"));
+}
+
+void FileCommandsTest::ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder() {
+  const std::string built = kavo::testing_support::BuildImageOfD(prompter_);
+  QVERIFY2(built.empty(), built.c_str());
+  fs::create_directories(D() / "export");
+  auto window = MakeWindow();
+  QVERIFY(window);
+  QVERIFY(OpenAndWait(*window, "Archives\\HD"));
+  QVERIFY(window->ItemList()->SelectKey(QStringLiteral("Archives\\HD\\D:"), false));
+  window->Selection()->Flush();
+  QAction* entry = window->Menus()->Entry("file", kavo::window::kFileExport);
+  QVERIFY(entry->isVisible() && entry->isEnabled());
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    dialog->selectFile(QString::fromStdString((D() / "export").string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QSignalSpy finished(window->FileOps(), &FileOperationFlow::Finished);
+  entry->trigger();
+  QVERIFY(finished.wait(kWaitMs));
+  QVERIFY(finished.front().front().toBool());
+  const fs::path images = fs::path(place_->home.path().toStdString()) / "Archives" / "HD";
+  int exported = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(images)) {
+    const fs::path copy = D() / "export" / file.path().filename();
+    QVERIFY2(fs::exists(copy), copy.c_str());
+    QCOMPARE(ReadText(copy), ReadText(file.path()));
+    ++exported;
+  }
+  QVERIFY(exported >= 2);  // the record and info files at least
 }
 
 QTEST_MAIN(FileCommandsTest)
