@@ -185,8 +185,8 @@ void MenusTest::MenusFollowEachKindOfSelection() {
   }
   QVERIFY2(!image.isEmpty(), qPrintable(kavo::testing_support::ItemKeys(*window).join('|')));
   Select(*window, {image});
-  // The mask ends at entry 13: 14 keeps what the last file left.
-  QCOMPARE(ShownFileEntries(menus), QStringLiteral("7,10,14,16,17"));
+  // The mask ends at entry 13: 14 keeps what the last file left; 15 exports the image.
+  QCOMPARE(ShownFileEntries(menus), QStringLiteral("7,10,14,15,16,17"));
   QCOMPARE(Tasks(*window), QStringLiteral("Comment...|Lend to...|-|Rename|Delete"));
   QVERIFY(!menus.Entry("Browse", 0)->isEnabled());
 
