@@ -28,6 +28,7 @@
 #include "window/browser_window.h"
 #include "window/file_clipboard.h"
 #include "window/file_operation_flow.h"
+#include "window/item_menus.h"
 #include "window/main_menus.h"
 #include "window/selection_update.h"
 
@@ -75,6 +76,7 @@ class FileCommandsTest : public QObject {
   void PasteOfAnotherProgramsUriListCopies();
   void CopiedOrCutItemsArePastedIntoTheListedFolder_data();
   void CopiedOrCutItemsArePastedIntoTheListedFolder();
+  void ItemMenuCopiesAndPastesIntoTheFolderClicked();
   void SaveItemsListWritesTheTableUnderTheAnsweredName();
   void ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder();
 
@@ -221,6 +223,45 @@ void FileCommandsTest::CopiedOrCutItemsArePastedIntoTheListedFolder() {
   QTRY_VERIFY(ItemKeys(*window).contains(QStringLiteral("D:\\docs\\tree")));
   // Moved files are gone from where the clipboard points: it is cleared; a copy stays.
   QCOMPARE(kavo::window::FilesIn(QApplication::clipboard()->mimeData()).hostPaths.empty(), cut);
+}
+
+void FileCommandsTest::ItemMenuCopiesAndPastesIntoTheFolderClicked() {
+  fs::create_directories(D() / "src" / "into");
+  auto window = MakeWindow();
+  QVERIFY(window);
+  auto* itemMenus = window->findChild<kavo::window::ItemMenus*>();
+  QVERIFY(itemMenus != nullptr);
+  QVERIFY(OpenAndWait(*window, "D:\\src"));
+  QTreeView* list = window->DetailsList();
+  const auto menuOn = [&](const QString& key) -> QMenu* {
+    const std::optional<int> row = window->Items()->RowOfKey(key);
+    if (!row || !window->ItemList()->SelectKey(key, true)) return nullptr;
+    window->Selection()->Flush();
+    return itemMenus->ShowAt(list, list->visualRect(window->Items()->index(*row, 0)).center());
+  };
+  const auto entry = [](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) return action;
+    }
+    return nullptr;
+  };
+  QMenu* onFile = menuOn(QStringLiteral("D:\\src\\a b \u00e9.txt"));
+  QVERIFY(onFile != nullptr);
+  QVERIFY(entry(onFile, QStringLiteral("&Paste")) == nullptr);  // only a folder takes files
+  QAction* copy = entry(onFile, QStringLiteral("&Copy"));
+  QVERIFY(copy != nullptr && copy->isEnabled());
+  copy->trigger();
+  onFile->hide();
+  QMenu* onFolder = menuOn(QStringLiteral("D:\\src\\into"));
+  QVERIFY(onFolder != nullptr);
+  QAction* paste = entry(onFolder, QStringLiteral("&Paste"));
+  QVERIFY(paste != nullptr && paste->isEnabled());
+  QSignalSpy finished(window->FileOps(), &FileOperationFlow::Finished);
+  paste->trigger();
+  onFolder->hide();
+  QVERIFY(finished.wait(kWaitMs));
+  QCOMPARE(ReadText(D() / "src" / "into" / "a b \xc3\xa9.txt"), std::string(20, 'x'));
+  QVERIFY(fs::exists(D() / "src" / "a b \xc3\xa9.txt"));
 }
 
 void FileCommandsTest::SaveItemsListWritesTheTableUnderTheAnsweredName() {
