@@ -172,7 +172,7 @@ bool FileCommands::NewItem(NewItemKind kind) {
     return false;
   }
   // Listed afresh with the new item selected, then its name is edited.
-  connect(
+  const QMetaObject::Connection renaming = connect(
       &window_, &BrowserWindow::ListingFinished, this,
       [this, path] {
         if (window_.SelPath() == path) window_.ListKeys()->StartRename();
@@ -180,7 +180,7 @@ bool FileCommands::NewItem(NewItemKind kind) {
       Qt::SingleShotConnection);
   OpenFlags flags;
   flags.isFile = true;
-  window_.OpenFolder(path, flags);
+  if (!window_.OpenFolder(path, flags)) disconnect(renaming);  // no listing follows
   return true;
 }
 

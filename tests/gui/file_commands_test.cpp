@@ -79,6 +79,7 @@ class FileCommandsTest : public QObject {
   void ItemMenuCopiesAndPastesIntoTheFolderClicked();
   void SaveItemsListWritesTheTableUnderTheAnsweredName();
   void ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder();
+  void ExitEndsAWindowThatWouldOnlyHideOrAsk();
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow() {
@@ -321,6 +322,22 @@ void FileCommandsTest::ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder() 
     ++exported;
   }
   QVERIFY(exported >= 2);  // the record and info files at least
+}
+
+void FileCommandsTest::ExitEndsAWindowThatWouldOnlyHideOrAsk() {
+  for (const bool hide : {true, false}) {
+    kavo::window::WindowStart start = kavo::testing_support::TestWindowStart(nullptr, &prompter_);
+    start.hideOnClose = hide;
+    start.askBeforeClosing = !hide;
+    BrowserWindow window(start);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Menus()->Entry("file", kavo::window::kFileExit)->trigger();
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(window.BrowseMode(), std::string("X"));  // shut down, not hidden to the tray
+    QVERIFY(prompter_.shown.empty());
+  }
 }
 
 QTEST_MAIN(FileCommandsTest)
