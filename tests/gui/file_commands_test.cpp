@@ -116,19 +116,32 @@ void FileCommandsTest::cleanup() { place_.reset(); }
 void FileCommandsTest::NewItemsTakeTheNextFreeNameAndAreRenamed_data() {
   QTest::addColumn<int>("entry");
   QTest::addColumn<QStringList>("names");
+  QTest::addColumn<QString>("brokenLink");  // a link to nothing, made first
   QTest::newRow("folder") << 1
                           << QStringList{QStringLiteral("New Folder"),
-                                         QStringLiteral("New Folder (1)")};
+                                         QStringLiteral("New Folder (1)")}
+                          << QString();
   QTest::newRow("text document") << 2
                                  << QStringList{QStringLiteral("New Text Document.txt"),
-                                                QStringLiteral("New Text Document1.txt")};
+                                                QStringLiteral("New Text Document1.txt")}
+                                 << QString();
   QTest::newRow("rich text document")
-      << 3 << QStringList{QStringLiteral("New Rich Text Document.rtf")};
+      << 3 << QStringList{QStringLiteral("New Rich Text Document.rtf")} << QString();
+  // A link to nothing holds its name: the link is neither replaced nor an error.
+  QTest::newRow("folder beside a broken link")
+      << 1 << QStringList{QStringLiteral("New Folder (1)")} << QStringLiteral("New Folder");
+  QTest::newRow("document beside a broken link")
+      << 2 << QStringList{QStringLiteral("New Text Document1.txt")}
+      << QStringLiteral("New Text Document.txt");
 }
 
 void FileCommandsTest::NewItemsTakeTheNextFreeNameAndAreRenamed() {
   QFETCH(int, entry);
   QFETCH(QStringList, names);
+  QFETCH(QString, brokenLink);
+  if (!brokenLink.isEmpty()) {
+    fs::create_symlink(D() / "nowhere", D() / "docs" / brokenLink.toStdString());
+  }
   auto window = MakeWindow();
   QVERIFY(window);
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
@@ -149,6 +162,7 @@ void FileCommandsTest::NewItemsTakeTheNextFreeNameAndAreRenamed() {
     QTRY_VERIFY(NameEditor(*window) == nullptr);
   }
   QVERIFY(prompter_.shown.empty());
+  if (!brokenLink.isEmpty()) QVERIFY(fs::is_symlink(D() / "docs" / brokenLink.toStdString()));
 }
 
 void FileCommandsTest::NewItemsAndPasteOnlyWhereAFolderIsListed() {
