@@ -39,8 +39,7 @@ namespace {
 constexpr char kClipboardTitle[] = "Clipboard";
 constexpr char kSaveListTitle[] = "Save Items List";
 constexpr char kExportTitle[] = "Export Disk Image";
-constexpr int kNewWindowOffsetTwips = 300;  // a new window does not hide the one it came from
-constexpr std::size_t kDesktopPath = 2;     // in SpecialPaths::paths
+constexpr std::size_t kDesktopPath = 2;  // in SpecialPaths::paths
 
 constexpr std::array<NewItemKind, 3> kNewItemKinds{NewItemKind::kFolder, NewItemKind::kTextDocument,
                                                    NewItemKind::kRichTextDocument};
