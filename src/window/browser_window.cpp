@@ -23,6 +23,7 @@
 #include "tree/tray_icon.h"
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
+#include "window/file_commands.h"
 #include "window/file_operation_flow.h"
 #include "window/item_drag.h"
 #include "window/item_icons.h"
@@ -129,6 +130,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   RegisterImageWords(runTable_);
   RegisterToolbarWords(runTable_);
   RegisterSelectionWords(runTable_);
+  RegisterFileCommandWords(runTable_);
   MakeSearchFrame();
   MakeImageBuilds();
   MakeNavigation();
@@ -141,6 +143,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   selectionStatus_ = new SelectionStatus(*this);
   drags_ = new ItemDrag(*this);
   fileOps_ = new FileOperationFlow(*this);
+  commands_ = new FileCommands(*this);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

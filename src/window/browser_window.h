@@ -62,6 +62,7 @@ class ItemTooltip;
 class SelectionStatus;
 class ItemDrag;
 class FileOperationFlow;
+class FileCommands;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -204,6 +205,7 @@ class BrowserWindow : public QMainWindow {
   Navigation* Navigator() const { return navigation_; }
   ItemDrag* Drags() const { return drags_; }  // drag and drop of the list and the folder tree
   FileOperationFlow* FileOps() const { return fileOps_; }  // copy, move, delete, undo
+  FileCommands* Commands() const { return commands_; }  // clipboard, new items, items list
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
   ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
@@ -307,6 +309,7 @@ class BrowserWindow : public QMainWindow {
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
+  FileCommands* commands_ = nullptr;
   ItemDrag* drags_ = nullptr;
   FileOperationFlow* fileOps_ = nullptr;
   ItemOpener* opener_ = nullptr;

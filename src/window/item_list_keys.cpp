@@ -19,6 +19,7 @@
 #include "window/collection_menu.h"
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
+#include "window/file_commands.h"
 #include "window/list_items.h"
 #include "window/navigation.h"
 #include "window/window_layout.h"
@@ -194,6 +195,15 @@ bool ItemListKeys::OnKey(const QKeyEvent& key) {
     case Qt::Key_A:
       if (modifiers != Qt::ControlModifier) return false;
       window_.ItemList()->Current()->selectAll();
+      return true;
+    case Qt::Key_C:
+    case Qt::Key_X:
+      if (modifiers != Qt::ControlModifier) return false;
+      window_.Commands()->CopySelected(key.key() == Qt::Key_X);
+      return true;
+    case Qt::Key_V:
+      if (modifiers != Qt::ControlModifier) return false;
+      if (!window_.Commands()->Paste()) window_.Ask().Beep();
       return true;
     case Qt::Key_F4:
       if (!plain) return false;

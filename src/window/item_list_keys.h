@@ -3,8 +3,9 @@
 // What the item list does with column clicks and keys of its own: sorting by the clicked
 // column (kept per browse mode while the window lives); F2, which renames the selected file or
 // folder in place after the checks a new name must pass; Shift+Enter (preview panel), Ctrl+A,
-// F4 (address bar), F5 (the place again; with Shift the selected item's own path) and Up on
-// the first item (the address bar, its text selected).
+// F4 (address bar), F5 (the place again; with Shift the selected item's own path), Up on
+// the first item (the address bar, its text selected) and Ctrl+C, Ctrl+X, Ctrl+V (files
+// through the clipboard).
 
 #include <QObject>
 #include <QString>

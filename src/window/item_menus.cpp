@@ -8,6 +8,7 @@
 #include "storage/text.h"
 #include "window/browser_window.h"
 #include "window/core/column_layout.h"
+#include "window/file_commands.h"
 #include "window/item_list_keys.h"
 #include "window/item_opener.h"
 #include "window/main_menus.h"
@@ -140,11 +141,18 @@ QMenu* ItemMenus::FileMenu() {
     menu->addAction(tr("S&ynch with Folders Panel"), this, [this] { window_.Run("sync"); });
   }
   menu->addSeparator();
-  for (const char* later : {"Cu&t", "&Copy", "&Delete"}) {
-    QAction* action = menu->addAction(tr(later));
-    action->setEnabled(false);
-    action->setToolTip(tr(kNeedsFileOperations));
+  menu->addAction(tr("Cu&t"), this, [this] { window_.Commands()->CopySelected(true); });
+  menu->addAction(tr("&Copy"), this, [this] { window_.Commands()->CopySelected(false); });
+  if (facts.kind == SelectedKind::kFolder && keys.size() == 1) {
+    // Pasting onto a folder puts the files into it.
+    QAction* paste = menu->addAction(
+        tr("&Paste"), this, [this, key] { window_.Commands()->Paste(key.toStdString()); });
+    paste->setObjectName(QStringLiteral("itemPaste"));
+    paste->setEnabled(window_.Commands()->HasFiles());
   }
+  QAction* remove = menu->addAction(tr("&Delete"));
+  remove->setEnabled(false);
+  remove->setToolTip(tr(kNeedsFileOperations));
   QAction* rename = menu->addAction(tr("Rena&me"), this, [this] { window_.ListKeys()->StartRename(); });
   rename->setEnabled(keys.size() <= 1);
   return menu;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include "window/browser_window.h"
+#include "window/file_commands.h"
 #include "window/filter_menu.h"
 #include "window/item_opener.h"
 #include "window/search_controller.h"
@@ -91,8 +92,7 @@ void MainMenus::MakeFile(QMenuBar* bar) {
   file->setToolTipsVisible(true);
   QAction* newWindow = Add(file, "file", kFileNewWindow, tr("&New Window"));
   newWindow->setShortcut(QKeySequence::New);
-  connect(newWindow, &QAction::triggered, this,
-          [this] { window_.OpenNewWindow(window_.CurPath()); });
+  connect(newWindow, &QAction::triggered, this, [this] { window_.Commands()->NewWindow(); });
   window_.Opener()->AddOpenWithMenu(file);
   QAction* browse = Add(file, "file", kFileSwitchToBrowser, tr("Switch to Explorer"));
   browse->setShortcut(Qt::Key_F11);
@@ -110,8 +110,8 @@ void MainMenus::MakeFile(QMenuBar* bar) {
   connect(Add(file, "file", kFileLock, tr(kLockCaption)), &QAction::triggered, this,
           &MainMenus::RunLock);
   Add(file, "file", 13, "-");
-  Later(file, "file", kFileSaveList, tr("&Save Items List"), kNeedsFileOperations);
-  Later(file, "file", kFileExport, tr("Ex&port Disk Image"), kNeedsFileOperations);
+  Add(file, "file", kFileSaveList, tr("&Save Items List"));
+  Add(file, "file", kFileExport, tr("Ex&port Disk Image"));
   Add(file, "file", 16, "-");
   connect(Add(file, "file", kFileExit, tr("E&xit")), &QAction::triggered, &window_,
           &BrowserWindow::Exit);
@@ -185,10 +185,8 @@ void MainMenus::MakeBrowseWith(QMenu* menu) {
   connect(Add(menu, "Browse", 1, tr("&Command Prompt")), &QAction::triggered, this,
           [this] { window_.Run("prompt"); });
   Add(menu, "Browse", 2, "-");
-  connect(Add(menu, "Browse", 3, tr("&New Window")), &QAction::triggered, this, [this] {
-    const std::string& selected = window_.SelPath();
-    window_.OpenNewWindow(selected.empty() ? window_.CurPath() : selected);
-  });
+  connect(Add(menu, "Browse", 3, tr("&New Window")), &QAction::triggered, this,
+          [this] { window_.Commands()->NewWindow(); });
 }
 
 void MainMenus::MakePop() {
@@ -223,14 +221,14 @@ void MainMenus::MakePop() {
   Later(pop_, "pop", 8, tr("Cop&y to..."), kNeedsFileOperations);
   Later(pop_, "pop", 9, tr("&Move to..."), kNeedsFileOperations);
   Add(pop_, "pop", 10, "-");
-  Later(pop_, "pop", 11, tr("&Paste"), kNeedsFileOperations);
+  Add(pop_, "pop", 11, tr("&Paste"));
   Add(pop_, "pop", 12, "-");
   QMenu* fresh = pop_->addMenu(tr("&New"));
   fresh->setToolTipsVisible(true);
   entries_["pop13"] = fresh->menuAction();
-  Later(fresh, "newD", 1, tr("&Folder"), kNeedsFileOperations);
-  Later(fresh, "newD", 2, tr("&Text Document"), kNeedsFileOperations);
-  Later(fresh, "newD", 3, tr("&Rich Text Document"), kNeedsFileOperations);
+  Add(fresh, "newD", 1, tr("&Folder"));
+  Add(fresh, "newD", 2, tr("&Text Document"));
+  Add(fresh, "newD", 3, tr("&Rich Text Document"));
 }
 
 void MainMenus::ShowPop(const QPoint& globalPos, bool oneItem) {

@@ -27,6 +27,7 @@ void RegisterImageWords(RunTable& table);     // "disks"
 void RegisterToolbarWords(RunTable& table);   // "ti"
 // "selc", "selc+", "file", "browse", "prompt", "sync", "cbk", "rclk"
 void RegisterSelectionWords(RunTable& table);
+void RegisterFileCommandWords(RunTable& table);  // "new"
 // My Computer's listing answers to My Computer's display name.
 void RegisterMyComputerWord(RunTable& table, const std::string& myComputerName);
 

@@ -67,4 +67,7 @@ inline constexpr std::array<ColumnSpec, 4> kFolderColumns{{
 enum class SideFrame { kSearch = 0, kFolders = 1, kAccessories = 2 };
 inline constexpr int kSideFrameCount = 3;
 
+// A new window opens this far right of and below the one it came from, not on top of it.
+inline constexpr int kNewWindowOffsetTwips = 300;
+
 }  // namespace kavo::window

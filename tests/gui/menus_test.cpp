@@ -185,8 +185,8 @@ void MenusTest::MenusFollowEachKindOfSelection() {
   }
   QVERIFY2(!image.isEmpty(), qPrintable(kavo::testing_support::ItemKeys(*window).join('|')));
   Select(*window, {image});
-  // The mask ends at entry 13: 14 keeps what the last file left.
-  QCOMPARE(ShownFileEntries(menus), QStringLiteral("7,10,14,16,17"));
+  // The mask ends at entry 13: 14 keeps what the last file left; 15 exports the image.
+  QCOMPARE(ShownFileEntries(menus), QStringLiteral("7,10,14,15,16,17"));
   QCOMPARE(Tasks(*window), QStringLiteral("Comment...|Lend to...|-|Rename|Delete"));
   QVERIFY(!menus.Entry("Browse", 0)->isEnabled());
 
@@ -235,9 +235,8 @@ void MenusTest::EntriesWaitingForLaterWorkSaySo() {
   const struct {
     const char* control;
     int index;
-  } kLater[] = {{"file", 8},  {"file", 14}, {"pop", 8},  {"pop", 9},   {"pop", 11},
-                {"newD", 1},  {"Tool", 60}, {"HDrv", 0}, {"skin", 0},  {"opt", 20},
-                {"About", 0}, {"media", 90}};
+  } kLater[] = {{"file", 8}, {"pop", 8},   {"pop", 9},  {"Tool", 60}, {"HDrv", 0},
+                {"skin", 0}, {"opt", 20}, {"About", 0}, {"media", 90}};
   for (const auto& later : kLater) {
     QAction* entry = menus.Entry(later.control, later.index);
     QVERIFY2(entry != nullptr, later.control);

@@ -90,7 +90,10 @@ MenuState MenuStateFor(const SelectionFacts& facts, bool quietEncrypted) {
   state.unmountFolder = kind == SelectedKind::kFolder;
   state.browseWith = fileOrFolder || kind == SelectedKind::kMyComputer;
   state.commandPrompt = fileOrFolder;
-  state.exportImage = facts.attr == "ct";
+  // A stored image ("Archives\HD\Disk1:") can be exported as well.
+  const bool image =
+      text::StartsWithIgnoreCase(facts.path, "Archives\\") && facts.path.ends_with(':');
+  state.exportImage = facts.attr == "ct" || image;
   state.backupCopy = kind == SelectedKind::kFile;
   if (IsListPlace(facts.path)) {
     state.tasks = facts.listMenu;

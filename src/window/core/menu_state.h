@@ -63,7 +63,7 @@ struct MenuState {
   bool unmountFolder = false;
   bool browseWith = false;     // the file browser, "Switch to Explorer" too
   bool commandPrompt = false;  // a terminal in the item's folder
-  bool exportImage = false;
+  bool exportImage = false;  // a stored image or a category is selected
   bool backupCopy = false;
   // Set only when the selection decides them; otherwise the entries keep their state.
   std::optional<bool> copyMove;  // the item menu's "Copy to..." and "Move to..."

@@ -152,8 +152,14 @@ TEST_F(MenuStateTest, PlacesOfTheCollectionTakeTheirListMenu) {
   EXPECT_EQ(state.tasks, facts.listMenu);
   EXPECT_EQ(state.fileMask.value_or(""), ".,.,,.,.,,.,.,.");
   EXPECT_EQ(state.copyMove, std::optional<bool>(false));
+  EXPECT_TRUE(state.exportImage);  // an image
   facts.attr = "ct";
   EXPECT_TRUE(MenuStateFor(facts).exportImage);
+  // Inside an image, or a kind folder: nothing to export.
+  for (const char* path : {"Archives\\HD\\Disk1:\\docs", "Archives\\HD"}) {
+    SelectionFacts inside = ReadSelectionFacts(path, kMyComputer);
+    EXPECT_FALSE(MenuStateFor(inside).exportImage) << path;
+  }
 }
 
 TEST_F(MenuStateTest, NothingSelectedOrAVanishedItemChangesNothing) {
