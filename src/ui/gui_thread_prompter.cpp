@@ -3,37 +3,14 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "ui/gui_thread_call.h"
+
 namespace kavo::ui {
-namespace {
-
-// The answer one question gets, shared by the waiting worker and the GUI thread.
-template <typename T>
-struct Pending {
-  std::mutex mutex;
-  std::condition_variable_any answered;
-  std::optional<T> answer;
-};
-
-}  // namespace
 
 template <typename T>
 std::optional<T> GuiThreadPrompter::AskOnGuiThread(std::function<T(Prompter&)> ask) {
-  if (QThread::currentThread() == gui_->thread()) return ask(target_);
-  if (stop_.stop_requested()) return std::nullopt;
-  auto pending = std::make_shared<Pending<T>>();
-  // The GUI thread may answer after the worker stopped waiting: the shared state takes it.
-  QMetaObject::invokeMethod(
-      gui_,
-      [pending, ask = std::move(ask), target = &target_] {
-        T answer = ask(*target);
-        std::lock_guard lock(pending->mutex);
-        pending->answer = std::move(answer);
-        pending->answered.notify_all();
-      },
-      Qt::QueuedConnection);
-  std::unique_lock lock(pending->mutex);
-  pending->answered.wait(lock, stop_, [&] { return pending->answer.has_value(); });
-  return pending->answer;
+  return CallOnGuiThread<T>(gui_, stop_,
+                            [ask = std::move(ask), target = &target_] { return ask(*target); });
 }
 
 void GuiThreadPrompter::PostToGuiThread(std::function<void(Prompter&)> tell) {

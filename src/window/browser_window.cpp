@@ -131,6 +131,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   RegisterToolbarWords(runTable_);
   RegisterSelectionWords(runTable_);
   RegisterFileCommandWords(runTable_);
+  RegisterFileOperationWords(runTable_);
   MakeSearchFrame();
   MakeImageBuilds();
   MakeNavigation();

@@ -23,9 +23,9 @@
 #include "window/browser_window.h"
 #include "window/core/drop_rules.h"
 #include "window/core/path_checks.h"
+#include "window/file_operation_flow.h"
 #include "window/item_view.h"
 #include "window/list_items.h"
-#include "window/transfer_flow.h"
 
 namespace kavo::window {
 
@@ -34,11 +34,6 @@ namespace {
 constexpr char kDropTitle[] = "Drag and Drop";
 constexpr char kArchivesPlace[] = "archives";
 constexpr std::size_t kDriveRootLength = 3;  // "D:\"
-
-bool InsideZip(const ListItem& item) {
-  return item.iconKey.contains(QLatin1String("vZ")) || item.key.contains(QLatin1Char('|')) ||
-         LiesInsideAFile(item.key.toStdString());
-}
 
 bool ReadOnly(const std::string& path) {
   const std::optional<std::uint32_t> attributes = platform::Attributes(path);
@@ -101,9 +96,7 @@ void AutoScroll(QAbstractItemView* view, const QPoint& pos) {
 
 }  // namespace
 
-ItemDrag::ItemDrag(BrowserWindow& window)
-    : QObject(&window), window_(window), transfers_(new TransferFlow(window)) {
-  transfers_->setParent(this);
+ItemDrag::ItemDrag(BrowserWindow& window) : QObject(&window), window_(window) {
   WatchView(window_.ItemList()->DetailsView());
   WatchView(window_.ItemList()->IconsView());
   tree::FolderTree::DragDrop handlers;
@@ -269,15 +262,34 @@ bool ItemDrag::Drop(const Target& target, QDropEvent& event) {
   if (!nowhere.empty()) {
     Tell(window_, "These items lie on no drive and were not transferred:" + nowhere);
   }
-  if (!sources.empty()) transfers_->Transfer(std::move(sources), target.path, EffectOf(action));
+  TransferAsked(sources, target.path, EffectOf(action) == DropEffect::kCopy);
   return true;
+}
+
+// Each item is asked about in turn; a No ends the drop there. What was agreed to goes as one
+// operation.
+void ItemDrag::TransferAsked(const std::vector<std::string>& sources,
+                             const std::string& targetFolder, bool copy) {
+  FileOperationFlow* operations = window_.FileOps();
+  if (operations->Running()) return Tell(window_, "Another file operation is still running.");
+  std::vector<std::string> copies;
+  std::vector<std::string> moves;
+  for (const std::string& source : sources) {
+    const FileOperationFlow::DropAnswer answer =
+        operations->ConfirmDrop(source, targetFolder, copy);
+    if (answer == FileOperationFlow::DropAnswer::kDeclined) break;
+    if (answer == FileOperationFlow::DropAnswer::kCopy) copies.push_back(source);
+    if (answer == FileOperationFlow::DropAnswer::kMove) moves.push_back(source);
+  }
+  operations->TransferMixed(std::move(copies), std::move(moves), targetFolder);
 }
 
 void ItemDrag::StartDrag(QWidget* source, const Offer& offer) {
   auto* drag = new QDrag(source);
   drag->setMimeData(MimeFor(offer));
   // Another program that moved the files away leaves the listing stale.
-  if (drag->exec(offer.actions, offer.preferred) == Qt::MoveAction && !transfers_->Running()) {
+  if (drag->exec(offer.actions, offer.preferred) == Qt::MoveAction &&
+      !window_.FileOps()->Running()) {
     window_.ListAgain();
   }
 }

@@ -24,7 +24,6 @@ class FolderTree;
 namespace kavo::window {
 
 class BrowserWindow;
-class TransferFlow;
 
 class ItemDrag : public QObject {
   Q_OBJECT
@@ -58,8 +57,6 @@ class ItemDrag : public QObject {
   // Carries the drop out; false when it was refused.
   bool Drop(const Target& target, QDropEvent& event);
 
-  TransferFlow* Transfers() const { return transfers_; }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,9 +66,10 @@ class ItemDrag : public QObject {
   void StartDrag(QWidget* source, const Offer& offer);
   void StartTreeDrag(tree::FolderTree& tree, QTreeWidgetItem* item);
   Target TargetForPath(const std::string& path) const;
+  void TransferAsked(const std::vector<std::string>& sources, const std::string& targetFolder,
+                     bool copy);
 
   BrowserWindow& window_;
-  TransferFlow* transfers_ = nullptr;  // a child
   QPoint pressPos_;
   bool pressOnItem_ = false;
 };

@@ -20,6 +20,7 @@
 #include "window/core/item_order.h"
 #include "window/core/path_checks.h"
 #include "window/file_commands.h"
+#include "window/file_operation_flow.h"
 #include "window/list_items.h"
 #include "window/navigation.h"
 #include "window/window_layout.h"
@@ -177,7 +178,6 @@ bool ItemListKeys::OnDoubleClick(QObject* viewport, const QMouseEvent& click) {
   return true;
 }
 
-// Delete and Shift+Delete are left to the view until deleting files exists.
 bool ItemListKeys::OnKey(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   const bool plain = modifiers == Qt::NoModifier;
@@ -204,6 +204,14 @@ bool ItemListKeys::OnKey(const QKeyEvent& key) {
     case Qt::Key_V:
       if (modifiers != Qt::ControlModifier) return false;
       if (!window_.Commands()->Paste()) window_.Ask().Beep();
+      return true;
+    case Qt::Key_Delete:
+      if (!plain && !shift) return false;
+      window_.FileOps()->DeleteSelected(plain);
+      return true;
+    case Qt::Key_Z:
+      if (modifiers != Qt::ControlModifier) return false;
+      window_.FileOps()->Undo();
       return true;
     case Qt::Key_F4:
       if (!plain) return false;
@@ -317,6 +325,7 @@ bool ItemListKeys::Rename(int row, const QString& text) {
   }
   const bool folder = IsFolderItem(item);
   model->RenameItem(row, Q(newPath), name);
+  window_.FileOps()->RecordRename(oldPath, newPath);
   if (window_.selPath_ == oldPath) window_.selPath_ = newPath;
   if (folder) RenameTreeNode(oldPath, name);
   return true;

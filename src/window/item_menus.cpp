@@ -9,6 +9,7 @@
 #include "window/browser_window.h"
 #include "window/core/column_layout.h"
 #include "window/file_commands.h"
+#include "window/file_operation_flow.h"
 #include "window/item_list_keys.h"
 #include "window/item_opener.h"
 #include "window/main_menus.h"
@@ -150,9 +151,10 @@ QMenu* ItemMenus::FileMenu() {
     paste->setObjectName(QStringLiteral("itemPaste"));
     paste->setEnabled(window_.Commands()->HasFiles());
   }
-  QAction* remove = menu->addAction(tr("&Delete"));
-  remove->setEnabled(false);
-  remove->setToolTip(tr(kNeedsFileOperations));
+  QAction* remove =
+      menu->addAction(tr("&Delete"), this, [this] { window_.FileOps()->DeleteSelected(true); });
+  remove->setObjectName(QStringLiteral("itemDelete"));
+  remove->setEnabled(!window_.FileOps()->SelectedFiles().empty());
   QAction* rename = menu->addAction(tr("Rena&me"), this, [this] { window_.ListKeys()->StartRename(); });
   rename->setEnabled(keys.size() <= 1);
   return menu;

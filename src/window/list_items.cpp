@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "storage/file_size_text.h"
+#include "window/core/drop_rules.h"
 
 namespace kavo::window {
 namespace {
@@ -167,6 +168,11 @@ QString SizeText(const search::PlaceRow& row) {
       break;
   }
   return {};
+}
+
+bool InsideZip(const ListItem& item) {
+  return item.iconKey.contains(QLatin1String("vZ")) || item.key.contains(QLatin1Char('|')) ||
+         LiesInsideAFile(item.key.toStdString());
 }
 
 }  // namespace kavo::window

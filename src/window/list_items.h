@@ -51,6 +51,9 @@ struct RowContext {
   bool wholeNames = false;
 };
 
+// An entry of a zip file (shown by a search of an image): not a file of its own on disk.
+bool InsideZip(const ListItem& item);
+
 // The number after the tag's first character, read as far as it has digits.
 std::uint32_t TagAttributes(const QString& tag);
 bool TagMarksHidden(const QString& tag);

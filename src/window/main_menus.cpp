@@ -9,6 +9,7 @@
 
 #include "window/browser_window.h"
 #include "window/file_commands.h"
+#include "window/file_operation_flow.h"
 #include "window/filter_menu.h"
 #include "window/item_opener.h"
 #include "window/search_controller.h"
@@ -218,8 +219,10 @@ void MainMenus::MakePop() {
   connect(Add(pop_, "pop", 6, tr("&Refresh")), &QAction::triggered, this,
           &MainMenus::RefreshSelected);
   Add(pop_, "pop", 7, "-");
-  Later(pop_, "pop", 8, tr("Cop&y to..."), kNeedsFileOperations);
-  Later(pop_, "pop", 9, tr("&Move to..."), kNeedsFileOperations);
+  connect(Add(pop_, "pop", 8, tr("Cop&y to...")), &QAction::triggered, this,
+          [this] { window_.FileOps()->TransferToPicked(platform::TransferMode::kCopy); });
+  connect(Add(pop_, "pop", 9, tr("&Move to...")), &QAction::triggered, this,
+          [this] { window_.FileOps()->TransferToPicked(platform::TransferMode::kMove); });
   Add(pop_, "pop", 10, "-");
   Add(pop_, "pop", 11, tr("&Paste"));
   Add(pop_, "pop", 12, "-");
@@ -229,6 +232,19 @@ void MainMenus::MakePop() {
   Add(fresh, "newD", 1, tr("&Folder"));
   Add(fresh, "newD", 2, tr("&Text Document"));
   Add(fresh, "newD", 3, tr("&Rich Text Document"));
+  MakeUndoEntry();
+}
+
+// Last in the menu: takes back the last file operation, named after it.
+void MainMenus::MakeUndoEntry() {
+  Add(pop_, "pop", kPopUndo - 1, "-");
+  QAction* undo = Add(pop_, "pop", kPopUndo, tr("&Undo"));
+  connect(undo, &QAction::triggered, this, [this] { window_.FileOps()->Undo(); });
+  connect(pop_, &QMenu::aboutToShow, this, [this, undo] {
+    const FileOperationFlow& operations = *window_.FileOps();
+    undo->setText(operations.CanUndo() ? tr("&Undo %1").arg(operations.UndoWhat()) : tr("&Undo"));
+    undo->setEnabled(operations.CanUndo() && !operations.Running());
+  });
 }
 
 void MainMenus::ShowPop(const QPoint& globalPos, bool oneItem) {

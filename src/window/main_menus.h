@@ -19,9 +19,8 @@ class QMenuBar;
 
 namespace kavo::window {
 
-// The tooltip of entries that wait for copying, moving and deleting files.
-inline constexpr char kNeedsFileOperations[] =
-    "Not yet available: comes with copying, moving and deleting files";
+// The item list menu's last entry, "&Undo <what>" ("pop15").
+inline constexpr int kPopUndo = 15;
 
 class BrowserWindow;
 class FilterMenu;
@@ -58,6 +57,7 @@ class MainMenus : public QObject {
   void MakeOptions(QMenuBar* bar);
   void MakeHelp(QMenuBar* bar);
   void MakePop();
+  void MakeUndoEntry();
   void MakeBrowseWith(QMenu* menu);
   void RunCryptOrIcon();
   void RunLock();

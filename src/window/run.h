@@ -28,6 +28,11 @@ void RegisterToolbarWords(RunTable& table);   // "ti"
 // "selc", "selc+", "file", "browse", "prompt", "sync", "cbk", "rclk"
 void RegisterSelectionWords(RunTable& table);
 void RegisterFileCommandWords(RunTable& table);  // "new"
+// "tfo", "lfo": a dropped item confirmed and transferred, waited for. svar: the item's path,
+// optionally followed by ">" and the drop effect ("1" copy, "2" move, the default); svar1: the
+// target folder, or a tag whose text before its first ">" is one. "1" copied, "" moved,
+// "100" declined, "0" nothing to do.
+void RegisterFileOperationWords(RunTable& table);
 // My Computer's listing answers to My Computer's display name.
 void RegisterMyComputerWord(RunTable& table, const std::string& myComputerName);
 

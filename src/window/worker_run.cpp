@@ -52,6 +52,7 @@ bool WorkerRun::Start(const QString& title, Work work, std::function<void(bool)>
   job.title = title;
   job.after = std::move(after);
   job.stopAsksFirst = stopAsksFirst;
+  job.quiet = quiet_;
   job.captionBefore = window_.CaptionField(1);
   Prompter& target = window_.Ask();
   job.thread = std::jthread([this, &job, &target, work = std::move(work)] {
@@ -70,6 +71,7 @@ void WorkerRun::Poll() {
   const Progress& progress = job_->progress;
   const std::string status = progress.Status();
   if (status.empty() && progress.TotalBytes() == 0) return;  // still asking its questions
+  if (job_->quiet) return;
   if (!status.empty()) window_.SetCaptionField(1, QString::fromStdString(status));
   if (!dialog_) {
     dialog_ = new QProgressDialog(job_->title, tr("&Stop"), 0, 100, &window_);
@@ -80,7 +82,11 @@ void WorkerRun::Poll() {
     connect(dialog_, &QProgressDialog::canceled, this, &WorkerRun::Stop);
   }
   if (dialog_->wasCanceled()) return;
-  if (!status.empty()) dialog_->setLabelText(QString::fromStdString(status));
+  if (describe_) {
+    dialog_->setLabelText(describe_(progress));
+  } else if (!status.empty()) {
+    dialog_->setLabelText(QString::fromStdString(status));
+  }
   const std::uint64_t total = progress.TotalBytes();
   if (total == 0) {
     dialog_->setRange(0, 0);  // busy: the work does not say how far it is

@@ -33,6 +33,7 @@ class WorkerRun : public QObject {
     std::atomic<bool> stopAsked{false};  // Stop when it asks first; the work takes it
     std::atomic<bool> ended{false};
     bool stopAsksFirst = false;
+    bool quiet = false;
     bool done = false;  // written by the worker before `ended`
     QString title;
     QString captionBefore;
@@ -51,6 +52,12 @@ class WorkerRun : public QObject {
   bool Start(const QString& title, Work work, std::function<void(bool)> after,
              bool stopAsksFirst = false);
   void Stop();
+  // The dialog's text from the job's progress (default: its status text).
+  void SetDescriber(std::function<QString(const Progress&)> describe) {
+    describe_ = std::move(describe);
+  }
+  // Quiet jobs show no dialog and leave the caption alone; for the next jobs started.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
   bool Running() const { return job_ != nullptr; }
   bool LastDone() const { return lastDone_; }
   QProgressDialog* ProgressDialog() const { return dialog_; }
@@ -68,6 +75,8 @@ class WorkerRun : public QObject {
   QTimer* timer_ = nullptr;
   QPointer<QProgressDialog> dialog_;
   bool lastDone_ = false;
+  std::function<QString(const Progress&)> describe_;
+  bool quiet_ = false;
 };
 
 }  // namespace kavo::window

@@ -1,7 +1,7 @@
 // Drag and drop in the window, driven by the events a drag would deliver (a real drag loop
 // cannot run offscreen): files dropped onto folders of the tree and the list are moved or
-// copied, an existing target is left alone and told, a program runs with the dropped file,
-// and a drag out carries the items' real paths as file URLs.
+// copied once the person agreed, a clash is asked about, a program runs with the dropped
+// file, and a drag out carries the items' real paths as file URLs.
 
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/scripted_questions.h"
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "platform/platform_env.h"
@@ -29,18 +30,19 @@
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
 #include "window/selection_update.h"
+#include "window/file_operation_flow.h"
 #include "window/item_drag.h"
 #include "window/item_view.h"
-#include "window/transfer_flow.h"
 
+using kavo::MsgAnswer;
 using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::ItemKeys;
 using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
+using kavo::window::FileOperationFlow;
 using kavo::window::ItemDrag;
-using kavo::window::TransferFlow;
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,7 +91,9 @@ class DragDropTest : public QObject {
   void FileDroppedOnATreeFolderIsMovedOrCopied_data();
   void FileDroppedOnATreeFolderIsMovedOrCopied();
   void FilesOfAnotherProgramDroppedOnEmptySpaceGoIntoTheListedFolder();
-  void ExistingTargetIsLeftAloneAndTold();
+  void DeclinedDropLeavesTheItems();
+  void ExistingTargetIsAskedAbout_data();
+  void ExistingTargetIsAskedAbout();
   void DropOntoAProgramRunsItWithTheFile();
   void DragOverAcceptsFoldersAndProgramsOnly();
   void FolderOntoItselfOrItsChildIsRefused();
@@ -114,8 +118,8 @@ class DragDropTest : public QObject {
   // waits for the transfer it started, if any.
   static bool DropAt(BrowserWindow& window, QWidget* target, const QPoint& pos,
                      const std::vector<fs::path>& files, Qt::KeyboardModifiers keys = {}) {
-    TransferFlow* transfers = window.Drags()->Transfers();
-    QSignalSpy finished(transfers, &TransferFlow::Finished);
+    FileOperationFlow* transfers = window.FileOps();
+    QSignalSpy finished(transfers, &FileOperationFlow::Finished);
     std::unique_ptr<QMimeData> data(UrlsOf(files));
     // Qt hands a drop to the widget that accepted the drag's entry.
     QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, keys);
@@ -188,14 +192,19 @@ void DragDropTest::cleanup() { place_.reset(); }
 void DragDropTest::FileDroppedOnATreeFolderIsMovedOrCopied_data() {
   QTest::addColumn<int>("keys");
   QTest::addColumn<bool>("sourceStays");
-  QTest::newRow("plain drop moves") << int(Qt::NoModifier) << false;
-  QTest::newRow("Ctrl copies") << int(Qt::ControlModifier) << true;
-  QTest::newRow("Shift moves") << int(Qt::ShiftModifier) << false;
+  QTest::addColumn<QString>("question");
+  QTest::newRow("plain drop moves")
+      << int(Qt::NoModifier) << false << "Are you sure you want to move 'a.txt' to 'dest'";
+  QTest::newRow("Ctrl copies") << int(Qt::ControlModifier) << true
+                               << "Are you sure you want to copy 'a.txt' to 'dest'";
+  QTest::newRow("Shift moves") << int(Qt::ShiftModifier) << false
+                               << "Are you sure you want to move 'a.txt' to 'dest'";
 }
 
 void DragDropTest::FileDroppedOnATreeFolderIsMovedOrCopied() {
   QFETCH(int, keys);
   QFETCH(bool, sourceStays);
+  QFETCH(QString, question);
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   // Dragged from the list, as a user does: the file is the selection when it goes.
@@ -207,11 +216,28 @@ void DragDropTest::FileDroppedOnATreeFolderIsMovedOrCopied() {
   QVERIFY(DropAt(*window, tree, node, {D() / "docs" / "a.txt"}, Qt::KeyboardModifiers(keys)));
   QCOMPARE(ReadText(D() / "dest" / "a.txt"), std::string("new a"));
   QCOMPARE(fs::exists(D() / "docs" / "a.txt"), sourceStays);
-  QVERIFY(prompter_.shown.empty());
   // The listed folder is listed again: a moved file is gone from it.
   QTRY_COMPARE(ItemKeys(*window).contains("D:\\docs\\a.txt"), sourceStays);
   QCOMPARE(window->CurPath(), std::string("D:\\docs"));
-  QVERIFY2(prompter_.shown.empty(), prompter_.shown.empty() ? "" : prompter_.shown[0].text.c_str());
+  // One question, answered Yes (the script's default), and nothing else told.
+  QCOMPARE(prompter_.shown.size(), std::size_t(1));
+  QCOMPARE(QString::fromStdString(prompter_.shown[0].text), question);
+}
+
+// No leaves the item where it was; a No ends a drop of several items there.
+void DragDropTest::DeclinedDropLeavesTheItems() {
+  auto window = MakeWindow();
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  const QPoint node = TreeNodeCentre(*window, "D:\\dest");
+  QVERIFY(node.x() >= 0);
+  prompter_.answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+  QVERIFY(DropAt(*window, window->Folders()->viewport(), node,
+                 {D() / "docs" / "a.txt", D() / "docs" / "b.txt", D() / "docs" / "sub"}));
+  QVERIFY(fs::exists(D() / "dest" / "a.txt"));
+  QVERIFY(!fs::exists(D() / "dest" / "b.txt"));
+  QCOMPARE(ReadText(D() / "docs" / "b.txt"), std::string("b"));
+  QVERIFY(fs::exists(D() / "docs" / "sub"));
+  QCOMPARE(prompter_.shown.size(), std::size_t(2));  // the third item was never asked about
 }
 
 // Files from another drive are copied unless Shift asks for a move.
@@ -229,26 +255,50 @@ void DragDropTest::FilesOfAnotherProgramDroppedOnEmptySpaceGoIntoTheListedFolder
   QVERIFY(fs::exists(E() / "other" / "from-e.txt"));
   QTRY_VERIFY(ItemKeys(*window).contains("D:\\dest\\from-e.txt"));
   QVERIFY(ItemKeys(*window).contains("D:\\dest\\moved.txt"));
-  QVERIFY(prompter_.shown.empty());
+  QCOMPARE(prompter_.shown.size(), std::size_t(2));  // one question per drop
+  QCOMPARE(prompter_.shown[1].text,
+           std::string("Are you sure you want to copy 'from-e.txt' to 'dest'"));
 }
 
-void DragDropTest::ExistingTargetIsLeftAloneAndTold() {
+// The clash is asked about through the flow's questions; the answer decides.
+void DragDropTest::ExistingTargetIsAskedAbout_data() {
+  QTest::addColumn<int>("choice");
+  QTest::addColumn<QString>("inDest");
+  QTest::addColumn<bool>("sourceStays");
+  QTest::addColumn<bool>("keptBoth");
+  using kavo::fileops::ConflictChoice;
+  QTest::newRow("skip") << int(ConflictChoice::kSkip) << "old a" << true << false;
+  QTest::newRow("replace") << int(ConflictChoice::kReplace) << "new a" << false << false;
+  QTest::newRow("keep both") << int(ConflictChoice::kKeepBoth) << "old a" << false << true;
+}
+
+void DragDropTest::ExistingTargetIsAskedAbout() {
+  QFETCH(int, choice);
+  QFETCH(QString, inDest);
+  QFETCH(bool, sourceStays);
+  QFETCH(bool, keptBoth);
   WriteText(D() / "dest" / "a.txt", "old a");
   auto window = MakeWindow();
+  kavo::testing_support::ScriptedQuestions::Record record;
+  record.conflictAnswers = {{kavo::fileops::ConflictChoice(choice), false}};
+  window->FileOps()->SetQuestions(
+      std::make_unique<kavo::testing_support::ScriptedQuestions>(record));
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   const QPoint node = TreeNodeCentre(*window, "D:\\dest");
   QVERIFY(DropAt(*window, window->Folders()->viewport(), node,
                  {D() / "docs" / "a.txt", D() / "docs" / "b.txt"}));
-  QCOMPARE(ReadText(D() / "dest" / "a.txt"), std::string("old a"));
-  QCOMPARE(ReadText(D() / "docs" / "a.txt"), std::string("new a"));
-  // The other item went; the skipped one is told once, with its reason.
+  QCOMPARE(record.conflicts.size(), std::size_t(1));
+  QCOMPARE(QString::fromStdString(record.conflicts[0].source.path), "D:\\docs\\a.txt");
+  // The tree gives its drive letter in either case.
+  QCOMPARE(QString::fromStdString(record.conflicts[0].target.path).mid(1), ":\\dest\\a.txt");
+  QCOMPARE(QString::fromStdString(ReadText(D() / "dest" / "a.txt")), inDest);
+  QCOMPARE(fs::exists(D() / "docs" / "a.txt"), sourceStays);
+  QCOMPARE(fs::exists(D() / "dest" / "a (2).txt"), keptBoth);
+  if (keptBoth) QCOMPARE(ReadText(D() / "dest" / "a (2).txt"), std::string("new a"));
+  // The other item went whatever the answer; only the two drop questions were shown.
   QCOMPARE(ReadText(D() / "dest" / "b.txt"), std::string("b"));
-  QCOMPARE(prompter_.shown.size(), std::size_t(1));
-  const std::string& text = prompter_.shown[0].text;
-  QVERIFY2(text.find("D:\\docs\\a.txt") != std::string::npos, text.c_str());
-  QVERIFY2(text.find("exists") != std::string::npos, text.c_str());
-  QVERIFY2(text.find("b.txt") == std::string::npos, text.c_str());
-  QVERIFY(!window->Drags()->Transfers()->Running());
+  QCOMPARE(prompter_.shown.size(), std::size_t(2));
+  QVERIFY(!window->FileOps()->Running());
 }
 
 void DragDropTest::DropOntoAProgramRunsItWithTheFile() {
@@ -323,7 +373,7 @@ void DragDropTest::FolderOntoItselfOrItsChildIsRefused() {
   QVERIFY(fs::exists(D() / "docs" / "a.txt"));
   QVERIFY(!fs::exists(D() / "docs" / "sub" / "docs"));
   // A file moved onto the folder it is in has nothing to do: no transfer, nothing told.
-  QSignalSpy finished(window->Drags()->Transfers(), &TransferFlow::Finished);
+  QSignalSpy finished(window->FileOps(), &FileOperationFlow::Finished);
   DropAt(*window, window->DetailsList()->viewport(), EmptySpace(*window), {D() / "docs" / "a.txt"});
   QCOMPARE(finished.count(), 0);
   QCOMPARE(ReadText(D() / "docs" / "a.txt"), std::string("new a"));
@@ -430,9 +480,9 @@ void DragDropTest::StoppedTransferLeavesNoPartialFile() {
   }
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
-  TransferFlow* transfers = window->Drags()->Transfers();
-  QSignalSpy finished(transfers, &TransferFlow::Finished);
-  QVERIFY(transfers->Transfer({"D:\\docs\\big.bin"}, "E:\\", kavo::window::DropEffect::kCopy));
+  FileOperationFlow* transfers = window->FileOps();
+  QSignalSpy finished(transfers, &FileOperationFlow::Finished);
+  QVERIFY(transfers->Transfer({"D:\\docs\\big.bin"}, "E:\\", kavo::platform::TransferMode::kCopy));
   QTest::qWait(50);
   transfers->Stop();
   QVERIFY(finished.count() > 0 || finished.wait(kWaitMs));

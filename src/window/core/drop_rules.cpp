@@ -86,4 +86,20 @@ std::string TransferTarget(std::string_view targetFolder, std::string_view sourc
   return into + name;
 }
 
+std::string TransferQuestion(std::string_view source, std::string_view targetFolder,
+                             DropEffect effect) {
+  constexpr std::size_t kDriveLength = 3;      // "D:\"
+  constexpr std::size_t kBareDriveLength = 2;  // "D:"
+  const std::string from = source.size() <= kDriveLength ? std::string(source) : Trimmed(source);
+  const std::string sourceName =
+      source.size() <= kDriveLength ? from : from.substr(from.rfind('\\') + 1);
+  std::string into = Trimmed(targetFolder);
+  if (into.size() == kDriveLength && into.back() == '\\') into.pop_back();  // "E:\" as "E:"
+  const std::string targetName =
+      into.size() <= kBareDriveLength ? into + "\\" : into.substr(into.rfind('\\') + 1);
+  return std::string("Are you sure you want to ") +
+         (effect == DropEffect::kCopy ? "copy '" : "move '") + sourceName + "' to '" + targetName +
+         "'";
+}
+
 }  // namespace kavo::window

@@ -42,4 +42,9 @@ bool LiesInsideAFile(std::string_view path);
 // The path the item gets in the target folder: the folder joined with the item's name.
 std::string TransferTarget(std::string_view targetFolder, std::string_view source);
 
+// The question a dropped item is confirmed with: "Are you sure you want to move 'a.txt' to
+// 'dest'". A drive dropped is shown whole; a drive as the target gets its "\".
+std::string TransferQuestion(std::string_view source, std::string_view targetFolder,
+                             DropEffect effect);
+
 }  // namespace kavo::window

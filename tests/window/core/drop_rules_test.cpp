@@ -92,5 +92,26 @@ TEST(DropRulesTest, TargetIsTheFolderJoinedWithTheName) {
   EXPECT_EQ(TransferTarget("D:\\b", "E:\\"), "D:\\b\\E");
 }
 
+TEST(DropRulesTest, TransferQuestionNamesTheItemAndTheTarget) {
+  const struct {
+    const char* source;
+    const char* target;
+    DropEffect effect;
+    const char* question;
+  } kCases[] = {
+      {"D:\\docs\\a.txt", "D:\\dest", DropEffect::kMove,
+       "Are you sure you want to move 'a.txt' to 'dest'"},
+      {"D:\\docs\\sub\\", "E:\\x\\y\\", DropEffect::kCopy,
+       "Are you sure you want to copy 'sub' to 'y'"},
+      {"D:\\", "E:\\backup", DropEffect::kCopy, "Are you sure you want to copy 'D:\\' to 'backup'"},
+      {"D:", "E:\\backup", DropEffect::kCopy, "Are you sure you want to copy 'D:' to 'backup'"},
+      {"D:\\a.txt", "E:", DropEffect::kMove, "Are you sure you want to move 'a.txt' to 'E:\\'"},
+      {"D:\\a.txt", "E:\\", DropEffect::kMove, "Are you sure you want to move 'a.txt' to 'E:\\'"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(TransferQuestion(c.source, c.target, c.effect), c.question) << c.source;
+  }
+}
+
 }  // namespace
 }  // namespace kavo::window
