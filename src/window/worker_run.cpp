@@ -1,5 +1,6 @@
 #include "window/worker_run.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -29,6 +30,12 @@ class WorkerPrompter final : public Prompter {
   Prompter& asker_;
   Progress& progress_;
 };
+
+// A question of the work (or any other modal box) is open: the progress dialog would cover it.
+bool QuestionOpen(const QWidget* progressDialog) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal != nullptr && modal != progressDialog;
+}
 
 }  // namespace
 
@@ -61,6 +68,7 @@ bool WorkerRun::Start(const QString& title, Work work, std::function<void(bool)>
     job.done = work(prompter, job.progress, job);
     job.ended.store(true, std::memory_order_release);
   });
+  clock_.start();
   timer_->start();
   return true;
 }
@@ -73,15 +81,21 @@ void WorkerRun::Poll() {
   if (status.empty() && progress.TotalBytes() == 0) return;  // still asking its questions
   if (job_->quiet) return;
   if (!status.empty()) window_.SetCaptionField(1, QString::fromStdString(status));
+  if (QuestionOpen(dialog_)) {
+    if (dialog_) dialog_->hide();  // back once the question is answered
+    return;
+  }
   if (!dialog_) {
+    if (clock_.elapsed() < dialogDelayMs_) return;
     dialog_ = new QProgressDialog(job_->title, tr("&Stop"), 0, 100, &window_);
     dialog_->setWindowTitle(job_->title);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    dialog_->setMinimumDuration(dialogDelayMs_);
+    dialog_->setMinimumDuration(0);  // the delay is ours: it must not show over a question
     connect(dialog_, &QProgressDialog::canceled, this, &WorkerRun::Stop);
   }
   if (dialog_->wasCanceled()) return;
+  if (!dialog_->isVisible()) dialog_->show();
   if (describe_) {
     dialog_->setLabelText(describe_(progress));
   } else if (!status.empty()) {

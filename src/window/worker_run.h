@@ -1,9 +1,10 @@
 // One piece of work at a time on a worker thread, for the window's flows: its questions go to
 // the GUI thread through the window's prompter, a timer polls its progress into a dialog with
-// a Stop button (shown only when the work outlasts a delay), and a callback takes its result
+// a Stop button (shown only when the work outlasts a delay, hidden while a question is open), and a callback takes its result
 // back on the GUI thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
@@ -74,6 +75,7 @@ class WorkerRun : public QObject {
   std::unique_ptr<Job> job_;
   QTimer* timer_ = nullptr;
   QPointer<QProgressDialog> dialog_;
+  QElapsedTimer clock_;  // since the job started
   bool lastDone_ = false;
   std::function<QString(const Progress&)> describe_;
   bool quiet_ = false;

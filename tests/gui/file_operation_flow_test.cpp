@@ -10,19 +10,24 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "gui/scripted_questions.h"
+#include "platform/posix/shell_seams.h"
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "support/scripted_prompter.h"
@@ -99,6 +104,7 @@ class FileOperationFlowTest : public QObject {
   void RenameInPlaceCanBeUndone();
   void FailedItemIsAskedAboutAndSummed();
   void ConflictDialogOffersWhatTheClashAllows();
+  void ProgressGivesWayToAQuestion();
   void WordRequestsAreWaitedFor();
   void TransferWordAnswersAsTheDropDid();
 
@@ -392,6 +398,51 @@ void FileOperationFlowTest::ConflictDialogOffersWhatTheClashAllows() {
     QVERIFY2(dialog.Answer().choice == c.choice, c.what);
     QVERIFY2(dialog.Answer().applyToAll == (c.forAll && c.choice != ConflictChoice::kStop), c.what);
   }
+}
+
+// The progress dialog never covers the clash question: hidden while it is open, back after.
+void FileOperationFlowTest::ProgressGivesWayToAQuestion() {
+  WriteText(D() / "dest" / "b.txt", "old b");
+  auto window = kavo::testing_support::ShownTestWindow(prompter_);  // the real questions
+  QVERIFY(OpenAndWait(*window, "D:\\docs"));
+  // The worker waits after a.txt and after c.txt until the test lets it go on.
+  std::atomic<int> copied{0};
+  std::atomic<int> released{0};
+  auto& seams = kavo::platform::posix::Seams();
+  seams.afterFileCopied = [&] {
+    const int count = ++copied;
+    while (released.load() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  struct Reset {
+    ~Reset() { kavo::platform::posix::Seams().afterFileCopied = nullptr; }
+  } reset;
+  QSignalSpy finished(window->FileOps(), &FileOperationFlow::Finished);
+  QVERIFY(window->FileOps()->Transfer({"D:\\docs\\a.txt", "D:\\docs\\b.txt", "D:\\docs\\c.txt"},
+                                      "D:\\dest", kavo::platform::TransferMode::kCopy));
+  const auto progress = [&] { return window->findChild<QProgressDialog*>(); };
+  QTRY_VERIFY_WITH_TIMEOUT(progress() != nullptr && progress()->isVisible(), kWaitMs);
+  // The question runs its own event loop: it is looked at and answered from a timer.
+  bool hiddenDuringQuestion = false;
+  int pollsWithQuestion = 0;
+  auto* poll = new QTimer(window.get());
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [&] {
+    auto* question = qobject_cast<kavo::window::ConflictDialog*>(QApplication::activeModalWidget());
+    if (question == nullptr) return;
+    hiddenDuringQuestion = !progress()->isVisible();
+    if (!hiddenDuringQuestion && ++pollsWithQuestion < 50) return;  // the window polls too
+    poll->stop();
+    question->findChild<QPushButton*>("skip")->click();
+  });
+  poll->start();
+  released = 1;  // b.txt clashes: the question opens
+  QTRY_COMPARE_WITH_TIMEOUT(copied.load(), 2, kWaitMs);  // waiting after c.txt
+  QVERIFY(hiddenDuringQuestion);
+  QTRY_VERIFY(progress()->isVisible());
+  released = 2;
+  QVERIFY(WaitForOperation(*window, finished));
+  QCOMPARE(ReadText(D() / "dest" / "b.txt"), std::string("old b"));
+  QCOMPARE(ReadText(D() / "dest" / "c.txt"), std::string("c"));
 }
 
 // The words hand their requests to the window and get the result once the work is done.
