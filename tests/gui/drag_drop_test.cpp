@@ -15,7 +15,6 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,6 +25,7 @@
 #include "search/search_places.h"
 #include "storage/ezio.h"
 #include "support/scripted_prompter.h"
+#include "support/tree_files.h"
 #include "support/zip_bytes.h"
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
@@ -38,6 +38,7 @@ using kavo::MsgAnswer;
 using kavo::platform::testing_env::ScopedDrives;
 using kavo::testing_support::ItemKeys;
 using kavo::testing_support::OpenAndWait;
+using kavo::testing_support::ReadFile;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
@@ -48,16 +49,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 QMimeData* UrlsOf(const std::vector<fs::path>& files) {
   auto* data = new QMimeData;
@@ -177,13 +168,13 @@ class DragDropTest : public QObject {
 void DragDropTest::init() {
   place_ = std::make_unique<TwoDrives>();
   QVERIFY(place_->home.isValid() && place_->d.isValid() && place_->e.isValid());
-  WriteText(D() / "docs" / "a.txt", "new a");
-  WriteText(D() / "docs" / "b.txt", "b");
+  WriteFile(D() / "docs" / "a.txt", "new a");
+  WriteFile(D() / "docs" / "b.txt", "b");
   fs::create_directories(D() / "docs" / "sub" / "deeper");
   fs::create_directories(D() / "dest");
   fs::create_directories(D() / "home");
   fs::create_directories(D() / "tmp");
-  WriteText(E() / "other" / "from-e.txt", "from e");
+  WriteFile(E() / "other" / "from-e.txt", "from e");
   prompter_ = ScriptedPrompter();
 }
 
@@ -214,7 +205,7 @@ void DragDropTest::FileDroppedOnATreeFolderIsMovedOrCopied() {
   QVERIFY(node.x() >= 0);
   QWidget* tree = window->Folders()->viewport();
   QVERIFY(DropAt(*window, tree, node, {D() / "docs" / "a.txt"}, Qt::KeyboardModifiers(keys)));
-  QCOMPARE(ReadText(D() / "dest" / "a.txt"), std::string("new a"));
+  QCOMPARE(ReadFile(D() / "dest" / "a.txt"), std::string("new a"));
   QCOMPARE(fs::exists(D() / "docs" / "a.txt"), sourceStays);
   // The listed folder is listed again: a moved file is gone from it.
   QTRY_COMPARE(ItemKeys(*window).contains("D:\\docs\\a.txt"), sourceStays);
@@ -235,23 +226,23 @@ void DragDropTest::DeclinedDropLeavesTheItems() {
                  {D() / "docs" / "a.txt", D() / "docs" / "b.txt", D() / "docs" / "sub"}));
   QVERIFY(fs::exists(D() / "dest" / "a.txt"));
   QVERIFY(!fs::exists(D() / "dest" / "b.txt"));
-  QCOMPARE(ReadText(D() / "docs" / "b.txt"), std::string("b"));
+  QCOMPARE(ReadFile(D() / "docs" / "b.txt"), std::string("b"));
   QVERIFY(fs::exists(D() / "docs" / "sub"));
   QCOMPARE(prompter_.shown.size(), std::size_t(2));  // the third item was never asked about
 }
 
 // Files from another drive are copied unless Shift asks for a move.
 void DragDropTest::FilesOfAnotherProgramDroppedOnEmptySpaceGoIntoTheListedFolder() {
-  WriteText(E() / "other" / "moved.txt", "moved");
+  WriteFile(E() / "other" / "moved.txt", "moved");
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\dest"));
   QWidget* list = window->DetailsList()->viewport();
   QVERIFY(
       DropAt(*window, list, EmptySpace(*window), {E() / "other" / "moved.txt"}, Qt::ShiftModifier));
-  QCOMPARE(ReadText(D() / "dest" / "moved.txt"), std::string("moved"));
+  QCOMPARE(ReadFile(D() / "dest" / "moved.txt"), std::string("moved"));
   QVERIFY(!fs::exists(E() / "other" / "moved.txt"));
   QVERIFY(DropAt(*window, list, EmptySpace(*window), {E() / "other" / "from-e.txt"}));
-  QCOMPARE(ReadText(D() / "dest" / "from-e.txt"), std::string("from e"));
+  QCOMPARE(ReadFile(D() / "dest" / "from-e.txt"), std::string("from e"));
   QVERIFY(fs::exists(E() / "other" / "from-e.txt"));
   QTRY_VERIFY(ItemKeys(*window).contains("D:\\dest\\from-e.txt"));
   QVERIFY(ItemKeys(*window).contains("D:\\dest\\moved.txt"));
@@ -277,7 +268,7 @@ void DragDropTest::ExistingTargetIsAskedAbout() {
   QFETCH(QString, inDest);
   QFETCH(bool, sourceStays);
   QFETCH(bool, keptBoth);
-  WriteText(D() / "dest" / "a.txt", "old a");
+  WriteFile(D() / "dest" / "a.txt", "old a");
   auto window = MakeWindow();
   kavo::testing_support::ScriptedQuestions::Record record;
   record.conflictAnswers = {{kavo::fileops::ConflictChoice(choice), false}};
@@ -291,12 +282,12 @@ void DragDropTest::ExistingTargetIsAskedAbout() {
   QCOMPARE(QString::fromStdString(record.conflicts[0].source.path), "D:\\docs\\a.txt");
   // The tree gives its drive letter in either case.
   QCOMPARE(QString::fromStdString(record.conflicts[0].target.path).mid(1), ":\\dest\\a.txt");
-  QCOMPARE(QString::fromStdString(ReadText(D() / "dest" / "a.txt")), inDest);
+  QCOMPARE(QString::fromStdString(ReadFile(D() / "dest" / "a.txt")), inDest);
   QCOMPARE(fs::exists(D() / "docs" / "a.txt"), sourceStays);
   QCOMPARE(fs::exists(D() / "dest" / "a (2).txt"), keptBoth);
-  if (keptBoth) QCOMPARE(ReadText(D() / "dest" / "a (2).txt"), std::string("new a"));
+  if (keptBoth) QCOMPARE(ReadFile(D() / "dest" / "a (2).txt"), std::string("new a"));
   // The other item went whatever the answer; only the two drop questions were shown.
-  QCOMPARE(ReadText(D() / "dest" / "b.txt"), std::string("b"));
+  QCOMPARE(ReadFile(D() / "dest" / "b.txt"), std::string("b"));
   QCOMPARE(prompter_.shown.size(), std::size_t(2));
   QVERIFY(!window->FileOps()->Running());
 }
@@ -304,7 +295,7 @@ void DragDropTest::ExistingTargetIsAskedAbout() {
 void DragDropTest::DropOntoAProgramRunsItWithTheFile() {
   const fs::path marker = E() / "marker.txt";
   const fs::path script = D() / "tools" / "take.sh";
-  WriteText(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + ".part' && mv '" +
+  WriteFile(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + ".part' && mv '" +
                         marker.string() + ".part' '" + marker.string() + "'\n");
   fs::permissions(script, fs::perms::owner_all);
   auto window = MakeWindow();
@@ -313,12 +304,12 @@ void DragDropTest::DropOntoAProgramRunsItWithTheFile() {
   const fs::path dropped = E() / "other" / "from-e.txt";
   QVERIFY(DropAt(*window, window->DetailsList()->viewport(), item, {dropped}));
   QTRY_VERIFY_WITH_TIMEOUT(fs::exists(marker), kWaitMs);
-  QCOMPARE(ReadText(marker), dropped.string());
+  QCOMPARE(ReadFile(marker), dropped.string());
   QVERIFY(fs::exists(dropped));  // the program got the file; nothing moved it
 }
 
 void DragDropTest::DragOverAcceptsFoldersAndProgramsOnly() {
-  WriteText(D() / "docs" / "run.sh", "#!/bin/sh\n");
+  WriteFile(D() / "docs" / "run.sh", "#!/bin/sh\n");
   fs::permissions(D() / "docs" / "run.sh", fs::perms::owner_all);
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
@@ -376,7 +367,7 @@ void DragDropTest::FolderOntoItselfOrItsChildIsRefused() {
   QSignalSpy finished(window->FileOps(), &FileOperationFlow::Finished);
   DropAt(*window, window->DetailsList()->viewport(), EmptySpace(*window), {D() / "docs" / "a.txt"});
   QCOMPARE(finished.count(), 0);
-  QCOMPARE(ReadText(D() / "docs" / "a.txt"), std::string("new a"));
+  QCOMPARE(ReadFile(D() / "docs" / "a.txt"), std::string("new a"));
   QVERIFY(prompter_.shown.empty());
 }
 
@@ -425,7 +416,7 @@ void DragDropTest::DragOutCarriesTheItemsRealPaths() {
 
 void DragDropTest::ReadOnlyItemIsOfferedAsACopyOnly() {
   if (geteuid() == 0) QSKIP("permission bits do not stop root: nothing is read-only");
-  WriteText(D() / "docs" / "fixed.txt", "ro");
+  WriteFile(D() / "docs" / "fixed.txt", "ro");
   fs::permissions(D() / "docs" / "fixed.txt", fs::perms::owner_read);
   auto window = MakeWindow();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
@@ -439,7 +430,7 @@ void DragDropTest::ReadOnlyItemIsOfferedAsACopyOnly() {
 
 // A zip's entry is found by a search in the image of D:.
 void DragDropTest::ItemsThatAreNoFilesOnDiskCannotBeDragged() {
-  WriteText(D() / "archive.zip", kavo::testing_support::ZipBytes({{"report-a.txt", "zz"}}));
+  WriteFile(D() / "archive.zip", kavo::testing_support::ZipBytes({{"report-a.txt", "zz"}}));
   const std::string error = kavo::testing_support::BuildImageOfD(prompter_);
   QVERIFY2(error.empty(), error.c_str());
   kavo::EzIO store(prompter_, "tester");

@@ -17,14 +17,13 @@
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "support/scripted_prompter.h"
+#include "support/tree_files.h"
 #include "window/browser_window.h"
 #include "window/file_clipboard.h"
 #include "window/file_operation_flow.h"
@@ -34,6 +33,7 @@
 
 using kavo::testing_support::ItemKeys;
 using kavo::testing_support::OpenAndWait;
+using kavo::testing_support::ReadFile;
 using kavo::testing_support::ScriptedPrompter;
 using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
@@ -43,11 +43,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The entry's menu about to show (its entries are enabled then), and the entry triggered.
 bool TriggerPopEntry(BrowserWindow& window, const char* control, int index) {
@@ -205,7 +200,7 @@ void FileCommandsTest::PasteOfAnotherProgramsUriListCopies() {
   QVERIFY(TriggerPopEntry(*window, "pop", 11));
   QVERIFY(finished.wait(kWaitMs));
   QVERIFY(finished.front().front().toBool());
-  QCOMPARE(ReadText(D() / "docs" / "a b \xc3\xa9.txt"), std::string(20, 'x'));
+  QCOMPARE(ReadFile(D() / "docs" / "a b \xc3\xa9.txt"), std::string(20, 'x'));
   QVERIFY(fs::exists(D() / "src" / "a b \xc3\xa9.txt"));
   QTRY_VERIFY(ItemKeys(*window).contains(QStringLiteral("D:\\docs\\a b \u00e9.txt")));
 }
@@ -233,7 +228,7 @@ void FileCommandsTest::CopiedOrCutItemsArePastedIntoTheListedFolder() {
   QCOMPARE(onClipboard.cut, cut);
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   QVERIFY(PasteWithKeys(*window));
-  QCOMPARE(ReadText(D() / "docs" / "tree" / "inner" / "deep.txt"), std::string(5, 'x'));
+  QCOMPARE(ReadFile(D() / "docs" / "tree" / "inner" / "deep.txt"), std::string(5, 'x'));
   QCOMPARE(fs::exists(D() / "src" / "tree"), !cut);
   QTRY_VERIFY(ItemKeys(*window).contains(QStringLiteral("D:\\docs\\tree")));
   // Moved files are gone from where the clipboard points: it is cleared; a copy stays.
@@ -275,7 +270,7 @@ void FileCommandsTest::ItemMenuCopiesAndPastesIntoTheFolderClicked() {
   paste->trigger();
   onFolder->hide();
   QVERIFY(finished.wait(kWaitMs));
-  QCOMPARE(ReadText(D() / "src" / "into" / "a b \xc3\xa9.txt"), std::string(20, 'x'));
+  QCOMPARE(ReadFile(D() / "src" / "into" / "a b \xc3\xa9.txt"), std::string(20, 'x'));
   QVERIFY(fs::exists(D() / "src" / "a b \xc3\xa9.txt"));
 }
 
@@ -299,7 +294,7 @@ void FileCommandsTest::SaveItemsListWritesTheTableUnderTheAnsweredName() {
   QVERIFY(window->Commands()->SaveItemsList());
   QVERIFY(answered);
   QCOMPARE(proposed, QStringLiteral("Item list for docs.htm"));
-  const std::string html = ReadText(target);
+  const std::string html = ReadFile(target);
   QVERIFY2(html.starts_with("<html><body><table border=1><tr><th>Name</th><th>"), html.c_str());
   QVERIFY2(html.find("\r\n<tr><td>a&lt;b&amp;c") != std::string::npos, html.c_str());
   QVERIFY2(html.find("\r\n<tr><td>letter") != std::string::npos, html.c_str());
@@ -332,7 +327,7 @@ void FileCommandsTest::ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder() 
   for (const fs::directory_entry& file : fs::directory_iterator(images)) {
     const fs::path copy = D() / "export" / file.path().filename();
     QVERIFY2(fs::exists(copy), copy.c_str());
-    QCOMPARE(ReadText(copy), ReadText(file.path()));
+    QCOMPARE(ReadFile(copy), ReadFile(file.path()));
     ++exported;
   }
   QVERIFY(exported >= 2);  // the record and info files at least

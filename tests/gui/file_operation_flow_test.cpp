@@ -20,8 +20,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +29,7 @@
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "support/scripted_prompter.h"
+#include "support/tree_files.h"
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
 #include "window/conflict_dialog.h"
@@ -41,7 +40,9 @@ using kavo::FileOperationRequest;
 using kavo::MsgAnswer;
 using kavo::testing_support::ItemKeys;
 using kavo::testing_support::OpenAndWait;
+using kavo::testing_support::ReadFile;
 using kavo::testing_support::ScriptedPrompter;
+using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
 using kavo::window::FileOperationFlow;
 namespace fs = std::filesystem;
@@ -49,16 +50,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The Trash of a data folder of the test's own.
 struct OwnTrash {
@@ -150,10 +141,10 @@ void FileOperationFlowTest::init() {
   place_ = std::make_unique<kavo::testing_support::HomeAndDriveD>();
   trash_ = std::make_unique<OwnTrash>();
   QVERIFY(place_->Valid() && trash_->data.isValid());
-  WriteText(D() / "docs" / "a.txt", "a");
-  WriteText(D() / "docs" / "b.txt", "b");
-  WriteText(D() / "docs" / "c.txt", "c");
-  WriteText(D() / "docs" / "sub" / "inner.txt", "inner");
+  WriteFile(D() / "docs" / "a.txt", "a");
+  WriteFile(D() / "docs" / "b.txt", "b");
+  WriteFile(D() / "docs" / "c.txt", "c");
+  WriteFile(D() / "docs" / "sub" / "inner.txt", "inner");
   fs::create_directories(D() / "dest");
   fs::create_directories(D() / "home");
   fs::create_directories(D() / "tmp");
@@ -176,7 +167,7 @@ void FileOperationFlowTest::DeleteKeyTrashesAndCtrlZBringsItBack() {
   QVERIFY(WaitForOperation(*window, finished));
   QCOMPARE(finished.at(0).at(0).toBool(), true);
   QVERIFY(!fs::exists(D() / "docs" / "a.txt"));
-  QCOMPARE(ReadText(trash_->Files() / "a.txt"), std::string("a"));
+  QCOMPARE(ReadFile(trash_->Files() / "a.txt"), std::string("a"));
   QVERIFY(fs::exists(trash_->Files() / "sub" / "inner.txt"));
   QVERIFY(prompter_.shown.empty());  // the Trash needs no question
   QTRY_VERIFY(!ItemKeys(*window).contains("D:\\docs\\a.txt") &&
@@ -194,8 +185,8 @@ void FileOperationFlowTest::DeleteKeyTrashesAndCtrlZBringsItBack() {
   window->ItemList()->Current()->setFocus();
   QTest::keyClick(window->ItemList()->Current(), Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(WaitForOperation(*window, finished));
-  QCOMPARE(ReadText(D() / "docs" / "a.txt"), std::string("a"));
-  QCOMPARE(ReadText(D() / "docs" / "sub" / "inner.txt"), std::string("inner"));
+  QCOMPARE(ReadFile(D() / "docs" / "a.txt"), std::string("a"));
+  QCOMPARE(ReadFile(D() / "docs" / "sub" / "inner.txt"), std::string("inner"));
   QVERIFY(!fs::exists(trash_->Files() / "a.txt"));
   QTRY_VERIFY(ItemKeys(*window).contains("D:\\docs\\a.txt"));
   QVERIFY(!operations->CanUndo());
@@ -258,8 +249,8 @@ void FileOperationFlowTest::CopyToAsksForTheFolderAndOffersToBrowseIt() {
   window->Menus()->Entry("pop", 8)->trigger();
   QCOMPARE(title, QStringLiteral("Copy the 3 seleted items to..."));
   QVERIFY(WaitForOperation(*window, finished));
-  QCOMPARE(ReadText(D() / "dest" / "a.txt"), std::string("a"));
-  QCOMPARE(ReadText(D() / "dest" / "sub" / "inner.txt"), std::string("inner"));
+  QCOMPARE(ReadFile(D() / "dest" / "a.txt"), std::string("a"));
+  QCOMPARE(ReadFile(D() / "dest" / "sub" / "inner.txt"), std::string("inner"));
   QVERIFY(fs::exists(D() / "docs" / "a.txt"));  // a copy: the source stays
   QCOMPARE(prompter_.shown.size(), std::size_t(1));
   QCOMPARE(prompter_.shown[0].text, std::string("Do you want to browse the target folder now?"));
@@ -296,7 +287,7 @@ void FileOperationFlowTest::MoveToTakesTheTreeNodeWhenTheListHasNoFocus() {
   window->Menus()->Entry("pop", 9)->trigger();
   QCOMPARE(title, QStringLiteral("Move sub to..."));
   QVERIFY(WaitForOperation(*window, finished));
-  QCOMPARE(ReadText(D() / "dest" / "sub" / "inner.txt"), std::string("inner"));
+  QCOMPARE(ReadFile(D() / "dest" / "sub" / "inner.txt"), std::string("inner"));
   QVERIFY(!fs::exists(D() / "docs" / "sub"));
   QCOMPARE(prompter_.shown.size(), std::size_t(1));  // browse? No
   // The moved folder's node is gone from the tree.
@@ -308,7 +299,7 @@ void FileOperationFlowTest::MoveToTakesTheTreeNodeWhenTheListHasNoFocus() {
   tree->setFocus();
   QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(WaitForOperation(*window, finished));
-  QCOMPARE(ReadText(D() / "docs" / "sub" / "inner.txt"), std::string("inner"));
+  QCOMPARE(ReadFile(D() / "docs" / "sub" / "inner.txt"), std::string("inner"));
   QVERIFY(!fs::exists(D() / "dest" / "sub"));
 }
 
@@ -330,7 +321,7 @@ void FileOperationFlowTest::RenameInPlaceCanBeUndone() {
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
   QVERIFY(WaitForOperation(*window, finished));
-  QCOMPARE(ReadText(D() / "docs" / "c.txt"), std::string("c"));
+  QCOMPARE(ReadFile(D() / "docs" / "c.txt"), std::string("c"));
   QVERIFY(!fs::exists(D() / "docs" / "renamed.txt"));
   QTRY_VERIFY(ItemKeys(*window).contains("D:\\docs\\c.txt"));
 }
@@ -345,7 +336,7 @@ void FileOperationFlowTest::FailedItemIsAskedAboutAndSummed() {
                                       kavo::platform::TransferMode::kCopy));
   QVERIFY(WaitForOperation(*window, finished));
   QCOMPARE(finished.at(0).at(0).toBool(), false);
-  QCOMPARE(ReadText(D() / "dest" / "a.txt"), std::string("a"));
+  QCOMPARE(ReadFile(D() / "dest" / "a.txt"), std::string("a"));
   QCOMPARE(questions_.errors.size(), std::size_t(1));
   QCOMPARE(questions_.errors[0], std::string("D:\\docs\\gone.txt: The item no longer exists."));
   QCOMPARE(prompter_.shown.size(), std::size_t(1));
@@ -402,7 +393,7 @@ void FileOperationFlowTest::ConflictDialogOffersWhatTheClashAllows() {
 
 // The progress dialog never covers the clash question: hidden while it is open, back after.
 void FileOperationFlowTest::ProgressGivesWayToAQuestion() {
-  WriteText(D() / "dest" / "b.txt", "old b");
+  WriteFile(D() / "dest" / "b.txt", "old b");
   auto window = kavo::testing_support::ShownTestWindow(prompter_);  // the real questions
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   // The worker waits after a.txt and after c.txt until the test lets it go on.
@@ -441,13 +432,13 @@ void FileOperationFlowTest::ProgressGivesWayToAQuestion() {
   QTRY_VERIFY(progress()->isVisible());
   released = 2;
   QVERIFY(WaitForOperation(*window, finished));
-  QCOMPARE(ReadText(D() / "dest" / "b.txt"), std::string("old b"));
-  QCOMPARE(ReadText(D() / "dest" / "c.txt"), std::string("c"));
+  QCOMPARE(ReadFile(D() / "dest" / "b.txt"), std::string("old b"));
+  QCOMPARE(ReadFile(D() / "dest" / "c.txt"), std::string("c"));
 }
 
 // The words hand their requests to the window and get the result once the work is done.
 void FileOperationFlowTest::WordRequestsAreWaitedFor() {
-  WriteText(D() / "dest" / "b.txt", "old b");
+  WriteFile(D() / "dest" / "b.txt", "old b");
   auto window = Shown();
   QVERIFY(OpenAndWait(*window, "D:\\docs"));
   kavo::FileOperationSink& sink = *window->FileOps();
@@ -494,7 +485,7 @@ void FileOperationFlowTest::WordRequestsAreWaitedFor() {
   for (const Case& c : cases) {
     QCOMPARE(sink.Run(c.request), c.result);
     QVERIFY2(!window->FileOps()->Running(), c.what);
-    if (!c.made.empty()) QVERIFY2(ReadText(c.made) == c.text, c.what);
+    if (!c.made.empty()) QVERIFY2(ReadFile(c.made) == c.text, c.what);
   }
   QVERIFY(!fs::exists(D() / "docs" / "c.txt"));
   QVERIFY(questions_.conflicts.empty());
@@ -537,7 +528,7 @@ void FileOperationFlowTest::TransferWordAnswersAsTheDropDid() {
   questions_.conflictAnswers = {{kavo::fileops::ConflictChoice::kKeepBoth, false}};
   QCOMPARE(window->Run("lfo", source, target), std::string(""));
   QCOMPARE(questions_.conflicts.size(), std::size_t(1));
-  QCOMPARE(ReadText(D() / "dest" / "a (2).txt"), std::string("a"));
+  QCOMPARE(ReadFile(D() / "dest" / "a (2).txt"), std::string("a"));
 }
 
 QTEST_MAIN(FileOperationFlowTest)
