@@ -24,6 +24,7 @@
 #include "ui/dialog_prompter.h"
 #include "window/folder_size_job.h"
 #include "window/file_commands.h"
+#include "window/thumbnail_pass.h"
 #include "window/file_operation_flow.h"
 #include "window/item_drag.h"
 #include "window/item_icons.h"
@@ -145,6 +146,8 @@ void BrowserWindow::Prepare(WindowStart start) {
   drags_ = new ItemDrag(*this);
   fileOps_ = new FileOperationFlow(*this);
   commands_ = new FileCommands(*this);
+  thumbnails_ = new ThumbnailPass(*this);
+  connect(this, &BrowserWindow::ListingFinished, thumbnails_, &ThumbnailPass::Start);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

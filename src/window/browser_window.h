@@ -63,6 +63,7 @@ class SelectionStatus;
 class ItemDrag;
 class FileOperationFlow;
 class FileCommands;
+class ThumbnailPass;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -206,6 +207,7 @@ class BrowserWindow : public QMainWindow {
   ItemDrag* Drags() const { return drags_; }  // drag and drop of the list and the folder tree
   FileOperationFlow* FileOps() const { return fileOps_; }  // copy, move, delete, undo
   FileCommands* Commands() const { return commands_; }  // clipboard, new items, items list
+  ThumbnailPass* Thumbnails() const { return thumbnails_; }
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
   ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
@@ -310,6 +312,7 @@ class BrowserWindow : public QMainWindow {
   ImageController* images_ = nullptr;
   Navigation* navigation_ = nullptr;
   FileCommands* commands_ = nullptr;
+  ThumbnailPass* thumbnails_ = nullptr;
   ItemDrag* drags_ = nullptr;
   FileOperationFlow* fileOps_ = nullptr;
   ItemOpener* opener_ = nullptr;

@@ -41,8 +41,12 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return DisplayText(item, index.column());
-    case Qt::DecorationRole:
-      return first ? QVariant(icons_.IconOfKey(item.iconKey)) : QVariant();
+    case Qt::DecorationRole: {
+      if (!first) return {};
+      const auto thumbnail = thumbnails_.constFind(item.key);
+      if (thumbnail != thumbnails_.constEnd()) return *thumbnail;
+      return icons_.IconOfKey(item.iconKey);
+    }
     case Qt::TextAlignmentRole:
       if (columns_[index.column()].rightAligned) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -119,6 +123,7 @@ void FolderListModel::Reorder(const std::vector<std::size_t>& order) {
 }
 
 void FolderListModel::Clear() {
+  thumbnails_.clear();
   if (items_.empty()) return;
   beginResetModel();
   items_.clear();
@@ -257,6 +262,10 @@ bool FolderListModel::RemoveKey(const QString& key) {
 }
 
 void FolderListModel::RemoveRanges(const std::vector<std::pair<int, int>>& ranges) {
+  for (const auto& [first, last] : ranges) {
+    if (thumbnails_.isEmpty()) break;
+    for (int row = first; row <= last; ++row) thumbnails_.remove(items_[row].key);
+  }
   if (ranges.size() > kMostRemovalSignals) {
     std::vector<bool> drop(items_.size(), false);
     for (const auto& [first, last] : ranges)
@@ -337,6 +346,14 @@ void FolderListModel::SetIcon(const QString& iconKey, const QIcon& icon) {
     if (items_[row].iconKey != iconKey) continue;
     emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
   }
+}
+
+bool FolderListModel::SetThumbnail(const QString& key, const QIcon& picture) {
+  const std::optional<int> row = RowOfKey(key);
+  if (!row) return false;
+  thumbnails_.insert(key, picture);
+  emit dataChanged(index(*row, 0), index(*row, 0), {Qt::DecorationRole});
+  return true;
 }
 
 std::optional<int> FolderListModel::RowOfKey(const QString& key) const {

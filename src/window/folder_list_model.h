@@ -88,6 +88,9 @@ class FolderListModel : public QAbstractTableModel {
 
   // Gives an icon key its own picture (a place's icon, a thumbnail); items using it repaint.
   void SetIcon(const QString& iconKey, const QIcon& icon);
+  // The item keyed `key` shows `picture` in place of its icon until the list is emptied;
+  // false when not listed.
+  bool SetThumbnail(const QString& key, const QIcon& picture);
 
   std::optional<int> RowOfKey(const QString& key) const;
   const ListItem& Item(int row) const { return items_.at(row); }
@@ -113,6 +116,7 @@ class FolderListModel : public QAbstractTableModel {
   bool showHidden_ = false;
   bool folderSizes_ = false;
   mutable ItemIcons icons_;  // caches filled on first use of an extension
+  QHash<QString, QIcon> thumbnails_;  // by item key
   RenameHandler renameHandler_;
 };
 

@@ -63,6 +63,7 @@ class IconCellDelegate : public QStyledItemDelegate {
 namespace {
 
 constexpr int kLargeIconPixels = 48;
+constexpr int kThumbnailPixels = 96;  // the pictures come at 128 and are drawn smaller
 constexpr int kSmallIconPixels = 16;
 constexpr int kIconCellWidth = 96;  // the least; a wide font widens it
 constexpr int kIconLabelChars = 13;  // average characters on one line of a name
@@ -138,10 +139,12 @@ void ItemView::SetView(int view) {
   if (IsIconMode(view_)) {
     icons_->setViewMode(QListView::IconMode);
     icons_->setFlow(QListView::LeftToRight);
-    icons_->setIconSize(QSize(kLargeIconPixels, kLargeIconPixels));
+    const int pixels = view_ == kThumbnailsView ? kThumbnailPixels : kLargeIconPixels;
+    icons_->setIconSize(QSize(pixels, pixels));
     const QFontMetrics metrics = icons_->fontMetrics();
-    const QSize cell(std::max(kIconCellWidth, metrics.averageCharWidth() * kIconLabelChars),
-                     kLargeIconPixels + kIconLabelLines * metrics.lineSpacing() + kIconCellPadding);
+    const int width = std::max(kIconCellWidth, metrics.averageCharWidth() * kIconLabelChars);
+    const QSize cell(std::max(width, pixels + kIconCellPadding),
+                     pixels + kIconLabelLines * metrics.lineSpacing() + kIconCellPadding);
     iconCells_->SetCell(cell);
     icons_->setGridSize(cell + QSize(kIconCellGap, kIconCellGap));
     icons_->setWordWrap(true);

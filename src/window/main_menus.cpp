@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "system/program_version.h"
 #include "window/browser_window.h"
 #include "window/file_commands.h"
 #include "window/file_operation_flow.h"
@@ -30,7 +31,6 @@ constexpr char kNeedsHelp[] = "Not yet available: comes with the help";
 
 constexpr int kFileEntryCount = 18;
 constexpr char kAboutNotice[] = "A file manager whose search answers from stored disk images.";
-constexpr char kVersionText[] = "1.025";
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -312,7 +312,7 @@ void MainMenus::RefreshSelected() { window_.ListAgain(); }
 
 void MainMenus::ShowAbout() {
   const std::string text = std::string(kAboutNotice) + "\n\n" + std::string(16, ' ') +
-                           "Kavolane " + kVersionText;
+                           "Kavolane " + kProgramVersion;
   window_.Ask().Show({text, "About ", MsgIcon::kInformation, MsgButtons::kOk});
 }
 
