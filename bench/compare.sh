@@ -7,7 +7,8 @@
 # Needs a built tree (make), python3, and the Debian packages plocate, fd-find and hyperfine
 # for the comparison columns (missing tools are skipped). Numbers are wall times, warm cache.
 # KAVO_BEFORE=path/to/an/older/kavo adds its column on the same image (it reads no search
-# index); NO_WALKERS=1 leaves out fdfind and find, which take seconds per run on big trees.
+# index); NO_WALKERS=1 leaves out fdfind and find, which take seconds per run on big trees;
+# RUNS=N sets the hyperfine runs per median (default 10).
 set -euo pipefail
 
 entries=${1:-1000000}
@@ -66,7 +67,7 @@ queries=(".mp3" "summer_plan" "zzqqx" "scan_*7" "report*2024")
 before=${KAVO_BEFORE:-}
 median() {
   if has hyperfine; then
-    hyperfine -N -i -w 2 -r 10 --export-json "$work/h.json" "$(printf '%q ' "$@")" \
+    hyperfine -N -i -w 2 -r "${RUNS:-10}" --export-json "$work/h.json" "$(printf '%q ' "$@")" \
       >/dev/null 2>&1 &&
       python3 -c "import json;print('%.1f' % (json.load(open('$work/h.json'))['results'][0]['median']*1000))"
   else

@@ -375,8 +375,8 @@ std::optional<std::vector<std::uint32_t>> SearchIndex::Decode(const Entry& entry
   return lines;
 }
 
-// The lines holding every trigram of the pattern's runs; nothing when it has none (or the
-// index is damaged).
+// The lines holding every trigram of the pattern's runs; nothing when it has none, when they
+// are too many to be worth visiting one by one, or when the index is damaged.
 std::optional<std::vector<std::uint32_t>> SearchIndex::PatternLines(
     std::string_view pattern) const {
   std::vector<std::uint32_t> trigrams;
@@ -396,6 +396,13 @@ std::optional<std::vector<std::uint32_t>> SearchIndex::PatternLines(
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.count < b.count; });
+  // A text in a good share of a large image's lines (".mp3") is found faster by reading the
+  // whole record file in one sweep than line by line.
+  constexpr std::uint64_t kManyLines = 4096;
+  constexpr std::uint64_t kShareOfLines = 8;
+  if (lineCount_ >= kManyLines && entries.front().count > lineCount_ / kShareOfLines) {
+    return std::nullopt;
+  }
   std::optional<std::vector<std::uint32_t>> lines = Decode(entries.front());
   // Once a handful of lines is left, matching them costs less than reading more lists.
   constexpr std::size_t kFewLines = 16;

@@ -48,7 +48,8 @@ class SearchIndex {
 
   // The folder lines (in file order) that can hold a text matching one of the folded
   // `patterns`; nothing when the index cannot narrow the search (a pattern without a run of
-  // three plain bytes) or a posting list read turns out damaged.
+  // three plain bytes, or one whose rarest run is in many lines of a large image) or a
+  // posting list read turns out damaged.
   std::optional<std::vector<std::uint32_t>> CandidateLines(
       const std::vector<std::string_view>& patterns) const;
   // A posting list read so far was damaged: the index must be written again.
