@@ -18,21 +18,41 @@ namespace rl = record_layout;
 
 namespace index_format {
 
-std::uint64_t Hash(std::string_view bytes, std::uint64_t seed) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  constexpr int kShift = 29;
-  std::uint64_t h = seed ^ (bytes.size() * kMultiplier);
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> kShift;
-  }
-  std::uint64_t tail = 0;
-  if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  h = (h ^ tail) * kMultiplier;
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+constexpr int kShift = 29;
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * kMultiplier;
   return h ^ (h >> kShift);
+}
+
+std::uint64_t Word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+}  // namespace
+
+// Four lanes side by side: the index is checked on every search, and one multiply chain
+// would leave most of the core idle.
+std::uint64_t Hash(std::string_view bytes, std::uint64_t seed) {
+  constexpr std::size_t kLanes = 4;
+  std::uint64_t lane[kLanes] = {seed ^ (bytes.size() * kMultiplier), seed + 1, seed + 2,
+                                seed + 3};
+  const char* data = bytes.data();
+  std::size_t i = 0;
+  for (; i + 8 * kLanes <= bytes.size(); i += 8 * kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) lane[k] = Mix(lane[k], Word(data + i + 8 * k));
+  }
+  std::uint64_t h = lane[0];
+  for (std::size_t k = 1; k < kLanes; ++k) h = Mix(h, lane[k]);
+  for (; i + 8 <= bytes.size(); i += 8) h = Mix(h, Word(data + i));
+  std::uint64_t tail = 0;
+  if (i < bytes.size()) std::memcpy(&tail, data + i, bytes.size() - i);
+  return Mix(h, tail);
 }
 
 }  // namespace index_format

@@ -21,7 +21,7 @@
 
 namespace kavo::search::index_format {
 
-constexpr std::string_view kMagic = "KVSRCHX1";  // 8 bytes; the last one is the version
+constexpr std::string_view kMagic = "KVSRCHX2";  // 8 bytes; the last one is the version
 constexpr std::string_view kFileSuffix = "-Search.idx";
 
 // Header fields as byte offsets; each is a u64.
