@@ -133,18 +133,30 @@ class PostingBuilder {
     }
   }
 
-  // Directory and postings, by trigram.
-  void Write(std::string& directory, std::string& postings) {
+  // Appends the directory and the postings, by trigram, giving back each list's memory once
+  // it is written out (a million names make tens of megabytes of lists).
+  void Write(std::string& out) {
     std::sort(lists_.begin(), lists_.end(),
               [](const List& a, const List& b) { return a.trigram < b.trigram; });
+    std::uint64_t offset = 0;
     for (const List& list : lists_) {
-      AppendU32(directory, list.trigram);
-      AppendU32(directory, list.count);
-      AppendU64(directory, postings.size());
-      AppendU32(directory, static_cast<std::uint32_t>(list.bytes.size()));
-      AppendU32(directory, static_cast<std::uint32_t>(fmt::Hash(list.bytes)));
-      postings += list.bytes;
+      AppendU32(out, list.trigram);
+      AppendU32(out, list.count);
+      AppendU64(out, offset);
+      AppendU32(out, static_cast<std::uint32_t>(list.bytes.size()));
+      AppendU32(out, static_cast<std::uint32_t>(fmt::Hash(list.bytes)));
+      offset += list.bytes.size();
     }
+    for (List& list : lists_) {
+      out += list.bytes;
+      std::string().swap(list.bytes);
+    }
+  }
+
+  std::size_t PostingBytes() const {
+    std::size_t bytes = 0;
+    for (const List& list : lists_) bytes += list.bytes.size();
+    return bytes;
   }
 
   std::size_t Count() const { return lists_.size(); }
@@ -226,11 +238,16 @@ std::string BuildSearchIndex(std::string_view recordText, platform::FileTime rec
     lastEnd = end;
   });
   AppendU64(starts, lastEnd);
-  std::string directory;
-  std::string postings;
-  builder.Write(directory, postings);
 
+  const std::uint64_t directoryAt = fmt::kHeaderBytes + starts.size() + positions.size();
+  const std::uint64_t postingsAt = directoryAt + builder.Count() * fmt::kEntryBytes;
   std::string out(fmt::kHeaderBytes, '\0');
+  out.reserve(postingsAt + builder.PostingBytes());
+  out.append(starts).append(positions);
+  std::string().swap(starts);
+  std::string().swap(positions);
+  builder.Write(out);
+
   out.replace(fmt::kMagicAt, fmt::kMagic.size(), fmt::kMagic);
   PutU64(out, fmt::kRecordSizeAt, recordText.size());
   PutU64(out, fmt::kRecordTimeAt, Nanoseconds(recordTime));
@@ -238,14 +255,16 @@ std::string BuildSearchIndex(std::string_view recordText, platform::FileTime rec
   PutU64(out, fmt::kLineCountAt, line);
   PutU64(out, fmt::kInfoLinesAt, position);
   PutU64(out, fmt::kTrigramCountAt, builder.Count());
-  const std::uint64_t directoryAt = fmt::kHeaderBytes + starts.size() + positions.size();
   PutU64(out, fmt::kDirectoryAt, directoryAt);
-  PutU64(out, fmt::kPostingsAt, directoryAt + directory.size());
-  PutU64(out, fmt::kFileSizeAt, directoryAt + directory.size() + postings.size());
-  PutU64(out, fmt::kLinesHashAt, fmt::Hash(positions, fmt::Hash(starts)));
-  PutU64(out, fmt::kDirectoryHashAt, fmt::Hash(directory));
-  PutU64(out, fmt::kHeaderHashAt, fmt::Hash(std::string_view(out).substr(0, fmt::kHeaderHashAt)));
-  out.append(starts).append(positions).append(directory).append(postings);
+  PutU64(out, fmt::kPostingsAt, postingsAt);
+  PutU64(out, fmt::kFileSizeAt, out.size());
+  const std::string_view text(out);
+  const std::size_t startBytes = (static_cast<std::size_t>(line) + 1) * 8;
+  PutU64(out, fmt::kLinesHashAt,
+         fmt::Hash(text.substr(fmt::kHeaderBytes + startBytes, directoryAt - fmt::kHeaderBytes - startBytes),
+                   fmt::Hash(text.substr(fmt::kHeaderBytes, startBytes))));
+  PutU64(out, fmt::kDirectoryHashAt, fmt::Hash(text.substr(directoryAt, postingsAt - directoryAt)));
+  PutU64(out, fmt::kHeaderHashAt, fmt::Hash(text.substr(0, fmt::kHeaderHashAt)));
   return out;
 }
 
