@@ -6,6 +6,9 @@
 #
 # Needs a built tree (make), python3, and the Debian packages plocate, fd-find and hyperfine
 # for the comparison columns (missing tools are skipped). Numbers are wall times, warm cache.
+# KAVO_BEFORE=path/to/an/older/kavo adds its column on the same image (it reads no search
+# index); NO_WALKERS=1 leaves out fdfind and find, which take seconds per run on big trees;
+# RUNS=N sets the hyperfine runs per median (default 10).
 set -euo pipefail
 
 entries=${1:-1000000}
@@ -47,35 +50,45 @@ fi
 
 image=$(ls "$work"/home/Archives/HD/T.nvi)
 info=$(ls "$work"/home/Archives/HD/T-Info.nvi)
+index="$work"/home/Archives/HD/T-Search.idx
 files=$(find "$tree" | wc -l)
 echo
 echo "## Size on disk"
 echo "image record file: $(stat -c %s "$image") bytes, info file: $(stat -c %s "$info") bytes," \
   "$(( ($(stat -c %s "$image") + $(stat -c %s "$info")) / files )) bytes per entry ($files entries)"
+[ -f "$index" ] && echo "search index: $(stat -c %s "$index") bytes," \
+  "$(( $(stat -c %s "$index") / files )) bytes per entry"
 has updatedb && echo "plocate database: $(stat -c %s "$work/plocate.db") bytes," \
   "$(( $(stat -c %s "$work/plocate.db") / files )) bytes per entry"
 
 echo
 echo "## Searching (whole-process wall time, median of hyperfine runs, milliseconds)"
-queries=(".mp3" "summer_plan" "zzqqx" "report*2024")
-printf '%-16s %10s %10s %10s %12s %8s\n' "query" "kavo" "plocate" "fdfind" "find -iname" "hits"
+queries=(".mp3" "summer_plan" "zzqqx" "scan_*7" "report*2024")
+before=${KAVO_BEFORE:-}
+median() {
+  if has hyperfine; then
+    hyperfine -N -i -w 2 -r "${RUNS:-10}" --export-json "$work/h.json" "$(printf '%q ' "$@")" \
+      >/dev/null 2>&1 &&
+      python3 -c "import json;print('%.1f' % (json.load(open('$work/h.json'))['results'][0]['median']*1000))"
+  else
+    python3 -c "print('%.1f' % ($(seconds "$@") * 1000))"
+  fi
+}
+ratio() { python3 -c "import sys;a,b=sys.argv[1:];print('-' if '-' in (a,b) else '%.2f' % (float(a)/float(b)))" "$1" "$2"; }
+printf '%-14s %9s %9s %9s %9s %11s %8s %9s %9s\n' "query" "kavo" "before" "plocate" "fdfind" \
+  "find -iname" "hits" "kavo/pl" "before/pl"
 for q in "${queries[@]}"; do
   glob="*$q*"
   [ "$q" = ".mp3" ] && glob="*.mp3"
-  median() {
-    if has hyperfine; then
-      hyperfine -N -i -w 2 -r 10 --export-json "$work/h.json" "$(printf '%q ' "$@")" \
-        >/dev/null 2>&1 &&
-        python3 -c "import json;print('%.1f' % (json.load(open('$work/h.json'))['results'][0]['median']*1000))"
-    else
-      python3 -c "print('%.1f' % ($(seconds "$@") * 1000))"
-    fi
-  }
   kv=$(median "$kavo" --home "$work/home" --tsv find "$q")
   hits=$(k --tsv find "$q" 2>/dev/null | wc -l)
-  pl=-; fd=-
+  bf=-; pl=-; fd=-; fi_=-
+  if [ -n "$before" ]; then bf=$(median "$before" --home "$work/home" --tsv find "$q"); fi
   if has plocate; then pl=$(median plocate -d "$work/plocate.db" -i "$glob"); fi
-  if has fdfind; then fd=$(median fdfind -u -i -g "$glob" "$tree"); fi
-  fi_=$(median find "$tree" -iname "$glob")
-  printf '%-16s %10s %10s %10s %12s %8s\n' "$q" "$kv" "$pl" "$fd" "$fi_" "$hits"
+  if [ -z "${NO_WALKERS:-}" ]; then
+    if has fdfind; then fd=$(median fdfind -u -i -g "$glob" "$tree"); fi
+    fi_=$(median find "$tree" -iname "$glob")
+  fi
+  printf '%-14s %9s %9s %9s %9s %11s %8s %9s %9s\n' "$q" "$kv" "$bf" "$pl" "$fd" "$fi_" "$hits" \
+    "$(ratio "$kv" "$pl")" "$(ratio "$bf" "$pl")"
 done

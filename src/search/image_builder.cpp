@@ -8,6 +8,7 @@
 #include "search/entry_comments.h"
 #include "search/image_facts.h"
 #include "search/image_layout.h"
+#include "search/search_index.h"
 #include "storage/record_layout.h"
 
 namespace kavo::search {
@@ -176,6 +177,8 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
     zio_.SetStreamAs({}, 0);
   }
   if (!MoveImage(temp_, ImageFiles::Named(name), ec)) return Failed(ec.message());
+  // Without its index the image is still searched, only slower (and the search writes it).
+  WriteSearchIndex(ImageFiles::Named(name).Record(), ec);
   result_.outcome = ImageBuildOutcome::kDone;
   result_.imageName = name;
   return result_;

@@ -2,6 +2,7 @@
 
 #include "platform/program_folder.h"
 #include "search/image_layout.h"
+#include "search/search_index.h"
 #include "storage/record_layout.h"
 
 namespace kavo::search {
@@ -11,6 +12,7 @@ namespace rl = record_layout;
 std::string ImageFiles::Record() const { return base + std::string(rl::kFileExtension); }
 std::string ImageFiles::Info() const { return base + std::string(rl::kInfoFileSuffix); }
 std::string ImageFiles::Preview() const { return base + std::string(image_layout::kPreviewSuffix); }
+std::string ImageFiles::Index() const { return SearchIndexPath(Record()); }
 
 ImageFiles ImageFiles::Named(std::string_view imageName) {
   return ImageFiles{platform::ProgramFolder() + "\\" + std::string(imageName)};
@@ -23,7 +25,7 @@ bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec
 
 void DeleteImage(const ImageFiles& image) {
   std::error_code ec;
-  for (const std::string& path : {image.Record(), image.Info(), image.Preview()}) {
+  for (const std::string& path : {image.Record(), image.Info(), image.Preview(), image.Index()}) {
     platform::RemoveFile(path, ec);
   }
 }

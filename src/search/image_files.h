@@ -17,6 +17,7 @@ struct ImageFiles {
   std::string Record() const;
   std::string Info() const;
   std::string Preview() const;
+  std::string Index() const;  // the search index (search_index.h), rebuilt when missing
 
   static ImageFiles Named(std::string_view imageName);  // "Temp", "Archives\HD\C"
 };
@@ -24,7 +25,7 @@ struct ImageFiles {
 // Moves the record and info files of `from` over those of `to` (the preview companion stays
 // where it is). Each file is replaced in one step; true when both moved.
 bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec);
-// Deletes all three files of an image; missing ones are no error.
+// Deletes all three files of an image and its search index; missing ones are no error.
 void DeleteImage(const ImageFiles& image);
 
 // Appends to a file through a large buffer: the walk writes millions of short lines.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "platform/file_system.h"
 #include "search/image_layout.h"
 #include "search/line_filter.h"
+#include "search/search_index.h"
 #include "search/wildcard.h"
 #include "storage/record_lines.h"
 #include "storage/text.h"
@@ -23,34 +25,12 @@ using record_lines::PrefixNumber;
 constexpr std::uint64_t kLinesBetweenStopChecks = 4096;
 constexpr std::string_view kFactsCode = "::>";
 
-// The longest run of plain characters of a pattern: any text it matches holds that run. A
-// bracket list stands for one character that is none of its own (read as the matcher reads
-// it: "[", an optional "!", then up to the next "]"; an unclosed "[" is a plain "[").
+// The longest run of plain characters of a pattern: any text it matches holds that run.
 std::string RequiredLiteral(std::string_view pattern) {
   std::string best;
-  std::string run;
-  const auto endRun = [&] {
-    if (run.size() > best.size()) best = run;
-    run.clear();
-  };
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '[') {
-      const std::size_t listStart = i + 1 < pattern.size() && pattern[i + 1] == '!' ? i + 2 : i + 1;
-      const std::size_t close = pattern.find(']', listStart);
-      if (close != std::string_view::npos) {
-        endRun();
-        i = close;
-        continue;
-      }
-    }
-    if (c == '*' || c == '?' || c == '#') {
-      endRun();
-    } else {
-      run.push_back(c);
-    }
+  for (std::string& run : LiteralRuns(pattern)) {
+    if (run.size() > best.size()) best = std::move(run);
   }
-  endRun();
   return best;
 }
 
@@ -222,6 +202,25 @@ bool ScanLines(Scan& scan, const LineFilter& filter, std::string_view fileText,
   return !stopped;
 }
 
+// The lines the index names, in file order, for the folder lines whose code starts with
+// `range`. False when stopped.
+bool ScanIndexedLines(Scan& scan, const SearchIndex& index, const std::vector<std::uint32_t>& lines,
+                      std::string_view fileText, std::string_view range) {
+  std::uint64_t visited = 0;
+  std::string scratch;
+  for (const std::uint32_t line : lines) {
+    if (++visited % kLinesBetweenStopChecks == 0 && scan.progress && scan.progress->Yield()) {
+      return false;
+    }
+    const SearchIndex::Line at = index.LineAt(line);
+    std::string_view raw = fileText.substr(at.start, at.end - at.start);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    ScanLine(scan, Decoded(raw, scratch), range, at.position);
+  }
+  scan.infoLines = index.InfoLines();
+  return true;
+}
+
 // Many matches touch most of the info file: reading it in large blocks, in position order,
 // costs less than a page fault per touched page of a mapping.
 void ReadInfoLinesInBlocks(platform::File& file, std::vector<ImageMatch>& matches) {
@@ -266,6 +265,38 @@ void ReadInfoLinesFor(const std::string& recordPath, std::vector<ImageMatch>& ma
   }
 }
 
+// The index of the record file, when it is current and whole and can narrow the search to
+// some lines; `outdated` tells that it is missing, older than the record file or damaged.
+struct IndexedLines {
+  std::optional<SearchIndex> index;
+  std::optional<std::vector<std::uint32_t>> lines;
+  bool outdated = false;
+};
+
+IndexedLines OpenIndex(const std::string& recordPath, std::string_view recordText,
+                       const std::vector<LinePattern>& patterns) {
+  IndexedLines out;
+  std::error_code ec;
+  const std::optional<platform::FileStatus> status = platform::Status(recordPath, ec);
+  if (status) out.index = SearchIndex::Open(SearchIndexPath(recordPath), recordText, status->modified);
+  if (!out.index) {
+    out.outdated = true;
+    return out;
+  }
+  std::vector<std::string_view> sources;
+  for (const LinePattern& pattern : patterns) sources.push_back(pattern.field.Source());
+  out.lines = out.index->CandidateLines(sources);
+  out.outdated = out.index->Damaged();
+  return out;
+}
+
+bool ScanRanges(Scan& scan, std::string_view container, const auto& scanRange) {
+  // Folders below the container first, then the container's own line.
+  if (container.empty()) return scanRange(std::string_view());
+  return scanRange(RangeCode(scan.store, container, true)) &&
+         scanRange(RangeCode(scan.store, container, false));
+}
+
 }  // namespace
 
 FindResult Find(EzIO& store, std::string_view container, std::string_view patterns,
@@ -277,18 +308,28 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
   std::vector<LinePattern> compiled;
   for (std::string_view p : record_lines::Split(folded, ';')) compiled.emplace_back(p);
   store.SaveRecords();
-  std::vector<std::string> foldedPatterns;
-  for (const LinePattern& pattern : compiled) foldedPatterns.emplace_back(pattern.field.Source());
-  const LineFilter filter = FilterFor(foldedPatterns);
   std::error_code ec;
-  const platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec, true);
+  // Mapped without reading it all: with the index only a few of its lines are read.
+  platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec, !options.useIndex);
+  IndexedLines indexed;
+  if (options.useIndex) indexed = OpenIndex(store.DataPath(), file.Text(), compiled);
+  result.indexUsed = indexed.lines.has_value();
+  result.indexOutdated = indexed.outdated;
   Scan scan{store, compiled, options, progress, result.matches, {}};
-  // Folders below the container first, then the container's own line.
-  const bool finished =
-      container.empty()
-          ? ScanLines(scan, filter, file.Text(), {})
-          : ScanLines(scan, filter, file.Text(), RangeCode(store, container, true)) &&
-                ScanLines(scan, filter, file.Text(), RangeCode(store, container, false));
+  bool finished = false;
+  if (result.indexUsed) {
+    finished = ScanRanges(scan, container, [&](std::string_view range) {
+      return ScanIndexedLines(scan, *indexed.index, *indexed.lines, file.Text(), range);
+    });
+  } else {
+    if (options.useIndex) file = platform::MappedFile::Open(store.DataPath(), ec, true);
+    std::vector<std::string> foldedPatterns;
+    for (const LinePattern& pattern : compiled) foldedPatterns.emplace_back(pattern.field.Source());
+    const LineFilter filter = FilterFor(foldedPatterns);
+    finished = ScanRanges(scan, container, [&](std::string_view range) {
+      return ScanLines(scan, filter, file.Text(), range);
+    });
+  }
   if (!finished) {
     result.stopped = true;
     result.matches.clear();

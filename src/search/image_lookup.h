@@ -24,6 +24,7 @@ struct FindOptions {
   bool foldersOnly = false;   // list folders whose own name matches, never their entries
   bool includeValue = false;  // match "name>value" instead of the name alone
   bool shortPath = false;     // keep folder codes undecoded (decode only what gets shown)
+  bool useIndex = true;       // read the search index beside the image when it is current
 };
 
 struct FindResult {
@@ -31,6 +32,8 @@ struct FindResult {
   bool stopped = false;  // the progress asked to stop: no matches are returned
   std::vector<ImageMatch> matches;
   std::uint64_t infoLines = 0;  // the info lines the record file's prefixes add up to
+  bool indexUsed = false;       // only the lines the search index named were read
+  bool indexOutdated = false;   // the index is missing, older than the image or damaged
 };
 
 // Searches the current record set of `store` (which may be locked) for entries below the

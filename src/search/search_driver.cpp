@@ -14,6 +14,7 @@
 #include "search/image_layout.h"
 #include "search/image_lookup.h"
 #include "search/place_listing.h"
+#include "search/search_index.h"
 #include "search/search_patterns.h"
 #include "search/wildcard.h"
 #include "storage/record_layout.h"
@@ -349,6 +350,9 @@ void SearchJob::SearchImage(const std::string& imageName, std::string_view conta
   } else {
     progress_.SetStatus("Listing Items for " + outcome_.patterns + "...");
     ListMatches(found.matches, prefix, text::EqualsIgnoreCase(ImageKind(imageName), kLocalKind));
+    // The next search of this image reads the index; a failed write costs only speed.
+    std::error_code ec;
+    if (found.indexOutdated) WriteSearchIndex(sio_.DataPath(), ec);
   }
   sio_.SetLocked(false);
   sio_.SetStreamAs({}, 0);
