@@ -39,13 +39,18 @@ std::string_view Head(std::string_view text, std::size_t count, bool& reached) {
   return text.substr(0, pos);
 }
 
-std::string LineBreaksToBlanks(std::string_view text) {
+// CR LF, a lone CR and a lone LF each count as one line break.
+std::string ReplaceLineBreaks(std::string_view text, std::string_view with) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool crLf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
     if (crLf) ++i;
-    out.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+    if (text[i] == '\r' || text[i] == '\n') {
+      out.append(with);
+    } else {
+      out.push_back(text[i]);
+    }
   }
   return out;
 }
@@ -112,11 +117,19 @@ std::string DecodeMemoText(std::string_view stored) {
   return out;
 }
 
+std::string MemoInputText(std::string_view text) {
+  return ReplaceLineBreaks(text, ml::kInputLineBreak);
+}
+
+std::string MemoFromInput(std::string_view answer) {
+  return ReplaceAll(answer, ml::kInputLineBreak, ml::kLineBreak);
+}
+
 std::string MemoNameFor(std::string_view text) {
   bool cut = false;
   std::string name(Head(text, ml::kNameChars, cut));
   if (cut) name.append(ml::kCutMark);
-  return EncodeMemoText(LineBreaksToBlanks(name));
+  return EncodeMemoText(ReplaceLineBreaks(name, " "));
 }
 
 std::string MemoDisplayName(std::string_view name) { return DecodeMemoText(name); }

@@ -19,6 +19,11 @@ struct Memo {
 std::string EncodeMemoText(std::string_view text);
 std::string DecodeMemoText(std::string_view stored);
 
+// The one-line form an input box shows and takes: each line break as "<NewLine>"; what the
+// person types back gets CR LF for each "<NewLine>".
+std::string MemoInputText(std::string_view text);
+std::string MemoFromInput(std::string_view answer);
+
 // The record name a text is given before the " (n)" rule: its first 25 characters and "..."
 // when it has 25 or more, else the whole text; line breaks become blanks (a name is one
 // line), then encoded.

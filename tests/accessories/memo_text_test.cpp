@@ -142,6 +142,12 @@ TEST(MemoTextTest, ParsesValues) {
   EXPECT_EQ(MemoValue("a>b\\c", false, ""), "a[)]b[/]c>hide");
 }
 
+TEST(MemoTextTest, InputBoxFormShowsLineBreaksAsAWord) {
+  EXPECT_EQ(MemoInputText("one\r\ntwo\nthree\rfour"), "one<NewLine>two<NewLine>three<NewLine>four");
+  EXPECT_EQ(MemoFromInput("one<NewLine>two<NewLine><NewLine>"), "one\r\ntwo\r\n\r\n");
+  EXPECT_EQ(MemoFromInput(MemoInputText("a\r\nb\\c")), "a\r\nb\\c");
+}
+
 TEST(MemoTextTest, WallTextAndMenuHoldTheShownMemos) {
   const std::vector<Memo> memos = {
       {"First", "First::second line", true, ""},
