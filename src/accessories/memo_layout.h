@@ -34,6 +34,7 @@ constexpr std::size_t kTokenChars = 3;
 constexpr std::string_view kWallSeparator = "        -        \u00B7        -        ";
 constexpr std::string_view kWallLineBreak = "::";  // a line break on the wallpaper only
 constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kInputLineBreak = "<NewLine>";  // in the one-line input box
 constexpr std::string_view kMenuTag = ">Mem";
 constexpr char kMenuEnd = '|';
 
