@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/program_folder.h"
@@ -23,6 +23,17 @@ std::vector<std::string> Cells(const std::string& line) {
   std::istringstream in(line);
   for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
   return cells;
+}
+
+// "YYYY-MM-DD HH:MM:SS": digits, with these separators at these places.
+bool IsDateTime(std::string_view text) {
+  constexpr std::string_view kForm = "0000-00-00 00:00:00";
+  if (text.size() != kForm.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return false;
+  }
+  return true;
 }
 
 struct Listed {
@@ -64,11 +75,10 @@ TEST_F(MemoCommandTest, TextsComeBackExactly) {
   for (const std::string& text : texts) Add(text);
   const std::vector<Listed> memos = ListMemos();
   ASSERT_EQ(memos.size(), texts.size());
-  const std::regex dateTime(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
   for (std::size_t i = 0; i < memos.size(); ++i) {
     EXPECT_EQ(memos[i].number, std::to_string(i + 1));
     EXPECT_EQ(memos[i].shown, "yes");
-    EXPECT_TRUE(std::regex_match(memos[i].dateTime, dateTime)) << memos[i].dateTime;
+    EXPECT_TRUE(IsDateTime(memos[i].dateTime)) << memos[i].dateTime;
     EXPECT_EQ(memos[i].text, texts[texts.size() - 1 - i]);  // newest first
   }
 }
