@@ -15,5 +15,7 @@ void RegisterSplitCommands(CommandTable& table);   // split_command.cpp: "split"
 void RegisterRecoverCommands(CommandTable& table);  // recover_command.cpp: "recover"
 // crypt_command.cpp: "encrypt", "decrypt", "lock", "unlock"
 void RegisterCryptCommands(CommandTable& table);
+void RegisterMemoCommands(CommandTable& table);  // memo_command.cpp: "memo"
+void RegisterPickCommands(CommandTable& table);  // pick_command.cpp: "pick"
 
 }  // namespace kavo::cli

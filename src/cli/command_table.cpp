@@ -28,6 +28,8 @@ const CommandTable& Commands() {
     RegisterSplitCommands(built);
     RegisterCryptCommands(built);
     RegisterRecoverCommands(built);
+    RegisterMemoCommands(built);
+    RegisterPickCommands(built);
     return built;
   }();
   return table;

@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "support/cell_text.h"
+
 namespace kavo::cli {
 namespace {
 
@@ -41,25 +43,6 @@ TEST(EscapeCellTest, Table) {
   }
 }
 
-// Reads a text cell back by the rule --help gives.
-std::string Unescape(std::string_view cell) {
-  std::string out;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] != '\\') {
-      out.push_back(cell[i]);
-      continue;
-    }
-    const char next = cell.at(++i);
-    if (next == 'x') {
-      out.push_back(static_cast<char>(std::stoi(std::string(cell.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next);
-    }
-  }
-  return out;
-}
-
 TEST(EscapeCellTest, TextCellsAreOneLineAndReadBackExactly) {
   const std::string tricky[] = {"a\nb",   "a\\nb", "a\\\nb",    "\\\\",  "\\",
                                 "x\\x41", "x\x41", "\t\\t",     "end\\", "\r\n\\r\\n",
@@ -71,7 +54,7 @@ TEST(EscapeCellTest, TextCellsAreOneLineAndReadBackExactly) {
     for (const char ch : cell) {
       EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << cell;
     }
-    EXPECT_EQ(Unescape(cell), text);
+    EXPECT_EQ(testing_support::UnescapeCell(cell), text);
     EXPECT_TRUE(seen.insert(cell).second) << "two texts, one cell: " << cell;
   }
 }
