@@ -23,6 +23,7 @@
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
 #include "support/scripted_prompter.h"
+#include "search/search_index_format.h"
 #include "support/tree_files.h"
 #include "window/browser_window.h"
 #include "window/file_clipboard.h"
@@ -325,6 +326,8 @@ void FileCommandsTest::ExportDiskImageCopiesTheImagesFilesIntoThePickedFolder() 
   const fs::path images = fs::path(place_->home.path().toStdString()) / "Archives" / "HD";
   int exported = 0;
   for (const fs::directory_entry& file : fs::directory_iterator(images)) {
+    // The search index beside an image is the searches' own: made again where it is missing.
+    if (file.path().string().ends_with(kavo::search::index_format::kFileSuffix)) continue;
     const fs::path copy = D() / "export" / file.path().filename();
     QVERIFY2(fs::exists(copy), copy.c_str());
     QCOMPARE(ReadFile(copy), ReadFile(file.path()));

@@ -512,7 +512,7 @@ void ItemViewTest::SwitchingViewsKeepsTheSelection() {
     QListView::ViewMode mode;
     int iconSize;
   } kViews[] = {{kavo::window::kListView, QListView::ListMode, 16},
-                {kavo::window::kThumbnailsView, QListView::IconMode, 48},
+                {kavo::window::kThumbnailsView, QListView::IconMode, 96},
                 {kavo::window::kIconsView, QListView::IconMode, 48}};
   for (const auto& v : kViews) {
     view.SetView(v.view);
