@@ -15,5 +15,6 @@ void RegisterSplitCommands(CommandTable& table);   // split_command.cpp: "split"
 void RegisterRecoverCommands(CommandTable& table);  // recover_command.cpp: "recover"
 // crypt_command.cpp: "encrypt", "decrypt", "lock", "unlock"
 void RegisterCryptCommands(CommandTable& table);
+void RegisterBackupCommands(CommandTable& table);  // backup_command.cpp: "backup"
 
 }  // namespace kavo::cli

@@ -28,6 +28,7 @@ const CommandTable& Commands() {
     RegisterSplitCommands(built);
     RegisterCryptCommands(built);
     RegisterRecoverCommands(built);
+    RegisterBackupCommands(built);
     return built;
   }();
   return table;
