@@ -6,6 +6,7 @@
 #include "fileops/backup_layout.h"
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
+#include "storage/record_layout.h"
 #include "storage/text.h"
 #include "storage/utility_command.h"
 
@@ -115,6 +116,9 @@ std::optional<std::string> PathProblem(std::string_view path) {
   if (status->IsDirectory()) {
     return "'" + std::string(path) + "' is a folder; folders cannot be backed up";
   }
+  if (platform::IsSymbolicLink(path)) {  // its copy would be a link to the live file
+    return "'" + std::string(path) + "' is a symbolic link; back up the file it points to";
+  }
   const std::string archives = platform::ProgramFolder() + "\\Archives";
   if (InsideFolder(path, archives) || InsideFolder(path, BackupsRoot())) {
     return "'" + std::string(path) + "' belongs to the program's own images or backups";
@@ -187,7 +191,15 @@ std::string VersionFileName(int number, std::string_view fileName) {
 }
 
 bool SelectSettings(EzIO& store, bool create) {
-  return !store.SetStreamAs("", create ? kStreamCreate : 0) || create;
+  const std::string name = store.UserName() + std::string(record_layout::kDefaultSetSuffix);
+  // Selecting a set whose file is missing leaves the store pointing at a set it cannot write,
+  // and a later create would not undo that: a missing set is only ever selected to create it.
+  if (platform::Exists(EzIO::RecordFilePath(name))) {
+    store.SetStreamAs(name, 0);
+    return true;
+  }
+  if (create) store.SetStreamAs(name, kStreamCreate | kStreamClear);  // nothing there to clear
+  return create;
 }
 
 std::vector<BackupEntry> LoadBackupList(EzIO& store) {

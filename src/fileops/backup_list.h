@@ -80,10 +80,10 @@ struct AddResult {
 };
 
 // Puts `path` on the list under `category` (none or "": the list itself), or changes the
-// settings of
-// the file already on it. Refused: a folder, a missing file, a file of the program folder's
-// image collection or backups, a category other than the one the file is in, and a path that
-// differs from a listed one only in letter case (the settings set ignores case).
+// settings of the file already on it. Refused: a folder, a symbolic link, a missing file, a
+// file of the program folder's image collection or backups, a category other than the one the
+// file is in, and a path that differs from a listed one only in letter case (the settings set
+// ignores case).
 AddResult AddToBackupList(EzIO& store, std::string_view path,
                           const std::optional<std::string>& category, const BackupChanges& changes);
 

@@ -153,6 +153,10 @@ BackupExamined BackupWatch::Examine(std::size_t index, EzIO& store, Prompter& pr
     return Failed(entry, entry.path + " is a folder",
                   std::make_error_code(std::errc::is_a_directory));
   }
+  if (platform::IsSymbolicLink(entry.path)) {  // a copy would be a link to the live file
+    return Failed(entry, entry.path + " is a symbolic link",
+                  std::make_error_code(std::errc::operation_not_supported));
+  }
   CopyPlan plan;
   const BackupOutcome outcome = Decide(entry, *file, now, plan);
   if (outcome != BackupOutcome::kCopied) return {entry.path, outcome, {}, false, {}};

@@ -110,6 +110,7 @@ TEST_F(BackupListTest, AddRefusals) {
   Save("a.txt", "a", 0);
   Save("A.TXT", "a", 0);
   Save("dir/x", "x", 0);
+  fs::create_symlink(Host("dir/x"), Host("link.txt"));
   ASSERT_TRUE(AddToBackupList(store_, "D:\\a.txt", "Work", {}).added);
   testing_support::WriteFile(HomeHost("My Backups/a.txt/Backup 01 of a.txt"), "a");
   const std::string inBackups = home_.Logical() + "\\My Backups\\a.txt\\Backup 01 of a.txt";
@@ -123,6 +124,7 @@ TEST_F(BackupListTest, AddRefusals) {
       {"a name differing only in case", "D:\\A.TXT", std::nullopt, "only in letter case"},
       {"a category that climbs out", "D:\\A.TXT", "..\\x", "dotted part"},
       {"a category with a colon", "D:\\A.TXT", "C:", "cannot hold"},
+      {"a symbolic link", "D:\\link.txt", std::nullopt, "symbolic link"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
