@@ -150,6 +150,8 @@ const RemoveCase kRemoveCases[] = {
     {"CategoryDeleteCopies", "Work", true, "My Backups/Work/a.txt"},
 };
 
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
+
 class BackupRemoveTest : public BackupFixture, public testing::WithParamInterface<RemoveCase> {};
 
 TEST_P(BackupRemoveTest, RecordGoesAndCopiesGoOnlyWhenAsked) {

@@ -31,6 +31,8 @@ struct PassCase {
   std::vector<Step> steps;
 };
 
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
 const BackupOutcome kCopied = BackupOutcome::kCopied;
 const BackupOutcome kWaiting = BackupOutcome::kWaiting;
 const BackupOutcome kUnchanged = BackupOutcome::kUnchanged;
@@ -194,6 +196,8 @@ const MissingCase kMissingCases[] = {
     {"OkWithoutAVersionSaysSoAndAsksAgain", MsgAnswer::kOk, false, BackupOutcome::kNotRestored,
      BackupOutcome::kNotRestored, 2, true, false},
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class BackupMissingTest : public BackupFixture, public testing::WithParamInterface<MissingCase> {};
 
