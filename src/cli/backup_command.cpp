@@ -11,6 +11,7 @@
 
 #include "cli/command_groups.h"
 #include "cli/row_output.h"
+#include "cli/stop_signal.h"
 #include "fileops/backup_layout.h"
 #include "fileops/backup_list.h"
 #include "fileops/backup_pass.h"
@@ -53,7 +54,9 @@ constexpr std::string_view kBackupUsage =
     "versions prints, newest first: number, term (short/long), size bytes, date-time, path.\n"
     "restore copies version NN (default 01) over the watched file, or to PATH (an existing\n"
     "file there is replaced; an existing folder receives the file under its own name).\n"
-    "remove takes a file off the list; --delete-copies also deletes its backup folder.\n";
+    "remove takes a file off the list; --delete-copies also deletes its backup folder.\n"
+    "Ctrl-C stops a run after the file being copied (whose versions stay as they were); the\n"
+    "exit status is then 130.\n";
 
 int RunBackup(CommandContext& context, std::span<const std::string> args);
 
@@ -228,8 +231,9 @@ std::optional<std::string> Trouble(const CommandContext& context,
 int BackupRun(CommandContext& context, EzIO& store, const BackupArgs&) {
   fileops::BackupWatch watch;
   watch.Reload(store);
+  InterruptStop interrupt;
   const std::vector<fileops::BackupExamined> results =
-      watch.Pass(store, context.prompter, std::chrono::system_clock::now());
+      watch.Pass(store, context.prompter, std::chrono::system_clock::now(), interrupt.Token());
   context.prompter.EndStatusLine();
   std::vector<Row> rows;
   int code = kExitOk;
@@ -242,6 +246,11 @@ int BackupRun(CommandContext& context, EzIO& store, const BackupArgs&) {
   }
   WriteRows(context.out, context.options.tsv, {"Path", "Version"}, rows,
             {ShownPathKind(context.options), ShownPathKind(context.options)});
+  if (interrupt.Interrupted()) {
+    context.err << "kavo: backup pass stopped; the versions of the file being copied are as "
+                   "they were\n";
+    return kExitStopped;
+  }
   return code;
 }
 

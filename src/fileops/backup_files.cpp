@@ -28,11 +28,12 @@ std::string VersionPath(std::string_view folder, int number, std::string_view fi
   return std::string(folder) + "\\" + VersionFileName(number, fileName);
 }
 
-bool CopyFileOver(std::string_view from, std::string_view to, std::error_code& ec) {
+bool CopyFileOver(std::string_view from, std::string_view to, std::error_code& ec,
+                  std::stop_token stop) {
   const std::string temp = TempBeside(to);
   std::error_code ignored;
   platform::RemoveFile(temp, ignored);  // left by a copy that a crash cut short
-  Progress progress;
+  Progress progress(std::move(stop));
   if (!platform::TransferItem(from, temp, platform::TransferMode::kCopy, progress, ec)) {
     platform::RemoveFile(temp, ignored);
     return false;

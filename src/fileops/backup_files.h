@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,8 +14,10 @@ namespace kavo::fileops {
 std::string VersionPath(std::string_view folder, int number, std::string_view fileName);
 
 // Copies the file `from` over `to` (made or replaced): the bytes go to a temp file beside
-// `to` first, which is renamed over it only when whole. Keeps the source's times.
-bool CopyFileOver(std::string_view from, std::string_view to, std::error_code& ec);
+// `to` first, which is renamed over it only when whole. Keeps the source's times. A stop
+// leaves `to` as it was (std::errc::operation_canceled).
+bool CopyFileOver(std::string_view from, std::string_view to, std::error_code& ec,
+                  std::stop_token stop = {});
 
 // Moves versions start..last-1 one number up, the highest first; version `last` is replaced
 // by the one below it (so it is dropped only when that one exists). False at the first rename

@@ -73,14 +73,17 @@ BackupExamined Failed(const BackupEntry& entry, std::string what, std::error_cod
 
 // The new copy is made whole beside the versions first; only then do they move up, and the
 // copy is renamed to 01 last. A failure before that leaves every version where it was.
-BackupExamined MakeCopy(const BackupEntry& entry, const CopyPlan& plan, Prompter& prompter) {
+BackupExamined MakeCopy(const BackupEntry& entry, const CopyPlan& plan, Prompter& prompter,
+                        std::stop_token stop) {
   const std::string folder = BackupFolderOf(entry);
   const std::string name = BackupFileName(entry.path);
   prompter.Status(std::string(kProductName) + " - Backing up " + Quoted(name));
   std::error_code ec;
   if (!platform::CreateFolder(folder, ec)) return Failed(entry, "cannot make " + folder, ec);
   const std::string pending = folder + "\\" + std::string(kPendingLead) + name;
-  if (!CopyFileOver(entry.path, pending, ec)) return Failed(entry, "cannot copy the file", ec);
+  if (!CopyFileOver(entry.path, pending, ec, std::move(stop))) {
+    return Failed(entry, "cannot copy the file", ec);
+  }
   const int shortCount = entry.settings.shortCount;
   const bool shifted =
       (!plan.promote ||
@@ -134,16 +137,17 @@ int BackupWatch::Reload(EzIO& store) {
   return static_cast<int>(files_.size()) - before;
 }
 
-std::vector<BackupExamined> BackupWatch::Pass(EzIO& store, Prompter& prompter, FileTime now) {
+std::vector<BackupExamined> BackupWatch::Pass(EzIO& store, Prompter& prompter, FileTime now,
+                                              std::stop_token stop) {
   std::vector<BackupExamined> results;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    results.push_back(Examine(i, store, prompter, now));
+  for (std::size_t i = 0; i < files_.size() && !stop.stop_requested(); ++i) {
+    results.push_back(Examine(i, store, prompter, now, stop));
   }
   return results;
 }
 
 BackupExamined BackupWatch::Examine(std::size_t index, EzIO& store, Prompter& prompter,
-                                    FileTime now) {
+                                    FileTime now, std::stop_token stop) {
   BackupEntry& entry = files_.at(index);
   std::error_code ec;
   const std::optional<FileStatus> file = platform::Status(entry.path, ec);
@@ -160,7 +164,7 @@ BackupExamined BackupWatch::Examine(std::size_t index, EzIO& store, Prompter& pr
   CopyPlan plan;
   const BackupOutcome outcome = Decide(entry, *file, now, plan);
   if (outcome != BackupOutcome::kCopied) return {entry.path, outcome, {}, false, {}};
-  BackupExamined made = MakeCopy(entry, plan, prompter);
+  BackupExamined made = MakeCopy(entry, plan, prompter, std::move(stop));
   if (made.outcome == BackupOutcome::kCopied) NoteCopy(store, entry, file->modified);
   return made;
 }

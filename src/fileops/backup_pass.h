@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -47,11 +48,13 @@ class BackupWatch {
   int Reload(EzIO& store);
   const std::vector<BackupEntry>& Files() const { return files_; }
 
-  // Examines every file in list order.
-  std::vector<BackupExamined> Pass(EzIO& store, Prompter& prompter, platform::FileTime now);
+  // Examines every file in list order. A stop ends the pass after the file being examined;
+  // a copy cut short by it leaves that file's versions as they were.
+  std::vector<BackupExamined> Pass(EzIO& store, Prompter& prompter, platform::FileTime now,
+                                   std::stop_token stop = {});
   // Examines one file of Files() (its folder reported a change).
-  BackupExamined Examine(std::size_t index, EzIO& store, Prompter& prompter,
-                         platform::FileTime now);
+  BackupExamined Examine(std::size_t index, EzIO& store, Prompter& prompter, platform::FileTime now,
+                         std::stop_token stop = {});
 
  private:
   BackupExamined Missing(const BackupEntry& entry, Prompter& prompter);

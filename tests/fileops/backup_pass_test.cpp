@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,25 @@ TEST_F(BackupCopyTest, AFailedRotationKeepsTheNewestVersion) {
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(Versions(entry), std::vector<std::string>{"old"});
   EXPECT_FALSE(fs::exists(HomeHost("My Backups/a.txt/.Backup new of a.txt")));
+}
+
+TEST_F(BackupCopyTest, AStopLeavesTheVersionsAsTheyWere) {
+  const BackupEntry entry = Watch("a.txt", "0;2;300;0;0;;");
+  Save("a.txt", "old", 0);
+  BackupWatch watch;
+  watch.Reload(store_);
+  ASSERT_EQ(watch.Pass(store_, prompter_, At(0))[0].outcome, BackupOutcome::kCopied);
+  Save("a.txt", "new", 400);
+  std::stop_source stop;
+  stop.request_stop();
+
+  EXPECT_TRUE(watch.Pass(store_, prompter_, At(400), stop.get_token()).empty());
+  const BackupExamined cut = watch.Examine(0, store_, prompter_, At(400), stop.get_token());
+  EXPECT_EQ(cut.outcome, BackupOutcome::kFailed);
+  EXPECT_EQ(Versions(entry), std::vector<std::string>{"old"});
+  EXPECT_FALSE(fs::exists(HomeHost("My Backups/a.txt/.Backup new of a.txt")));
+  EXPECT_EQ(watch.Pass(store_, prompter_, At(400))[0].outcome, BackupOutcome::kCopied);
+  EXPECT_EQ(Versions(entry), (std::vector<std::string>{"new", "old"}));
 }
 
 TEST_F(BackupCopyTest, ACopyLeftByACrashIsNotTakenForAVersion) {
