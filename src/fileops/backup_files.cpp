@@ -12,17 +12,17 @@ namespace {
 constexpr std::string_view kCopyTempLead = ".";
 constexpr std::string_view kCopyTempTail = ".kavo-copy";
 
-std::string FolderOf(std::string_view path) {
-  const std::size_t slash = path.rfind('\\');
-  return std::string(path.substr(0, slash == std::string_view::npos ? 0 : slash));
-}
-
 std::string TempBeside(std::string_view to) {
-  return FolderOf(to) + "\\" + std::string(kCopyTempLead) + BackupFileName(to) +
+  return ParentFolderOf(to) + "\\" + std::string(kCopyTempLead) + BackupFileName(to) +
          std::string(kCopyTempTail);
 }
 
 }  // namespace
+
+std::string ParentFolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('\\');
+  return std::string(path.substr(0, slash == std::string_view::npos ? 0 : slash));
+}
 
 std::string VersionPath(std::string_view folder, int number, std::string_view fileName) {
   return std::string(folder) + "\\" + VersionFileName(number, fileName);

@@ -10,6 +10,9 @@
 
 namespace kavo::fileops {
 
+// The folder holding `path` ("D:" for "D:\a.txt").
+std::string ParentFolderOf(std::string_view path);
+
 // folder \ "Backup 07 of a.txt".
 std::string VersionPath(std::string_view folder, int number, std::string_view fileName);
 

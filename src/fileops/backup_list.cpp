@@ -90,7 +90,7 @@ bool InsideFolder(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '\\';
 }
 
-bool WriteCategoryEntries(EzIO& store, std::string_view category) {
+void WriteCategoryEntries(EzIO& store, std::string_view category) {
   std::string done;
   for (std::string_view rest = category; !rest.empty();) {
     const std::size_t end = rest.find('\\');
@@ -99,7 +99,6 @@ bool WriteCategoryEntries(EzIO& store, std::string_view category) {
     done = JoinCategory(done, part);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
-  return true;
 }
 
 void ApplyChanges(BackupSettings& settings, const BackupChanges& changes) {

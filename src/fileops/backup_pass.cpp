@@ -113,10 +113,6 @@ void NoteCopy(EzIO& store, BackupEntry& entry, FileTime modified) {
   store.SaveRecords();
 }
 
-std::string FolderOf(std::string_view path) {
-  return std::string(path.substr(0, path.rfind('\\')));
-}
-
 }  // namespace
 
 Message MissingFileQuestion(std::string_view path) {
@@ -184,7 +180,7 @@ BackupExamined BackupWatch::Missing(const BackupEntry& entry, Prompter& prompter
     return result;
   }
   std::error_code ec;
-  platform::CreateFolder(FolderOf(entry.path), ec);  // "moved": its folder may be gone too
+  platform::CreateFolder(ParentFolderOf(entry.path), ec);  // "moved": its folder may be gone too
   if (!CopyFileOver(newest, entry.path, ec)) {
     result.error = "'" + entry.path + "' could not be restored: " + ErrorDescription(ec);
     prompter.Show({result.error, "Failure", MsgIcon::kCritical, MsgButtons::kOk});

@@ -9,10 +9,6 @@ namespace kavo::fileops {
 
 namespace {
 
-std::string FolderOf(std::string_view path) {
-  return std::string(path.substr(0, path.rfind('\\')));
-}
-
 bool IsFolder(std::string_view path) {
   std::error_code ec;
   const auto status = platform::Status(path, ec);
@@ -39,8 +35,9 @@ std::optional<std::string> CopyOrSay(std::string_view version, std::string_view 
 std::optional<std::string> RestoreTo(std::string_view version, std::string_view target,
                                      Prompter& prompter) {
   if (auto error = CopyOrSay(version, target)) return error;
-  prompter.Show({"The selected backup has been successfully restored to \r\n" + FolderOf(target),
-                 "", MsgIcon::kInformation, MsgButtons::kOk});
+  prompter.Show(
+      {"The selected backup has been successfully restored to \r\n" + ParentFolderOf(target), "",
+       MsgIcon::kInformation, MsgButtons::kOk});
   return std::nullopt;
 }
 
@@ -70,7 +67,7 @@ std::optional<std::string> RestoreVersion(const BackupEntry& entry, int number,
 }
 
 std::optional<std::string> RestoreVersionFile(std::string_view versionPath, Prompter& prompter) {
-  const std::optional<std::string> watched = ReadBackupDataFile(FolderOf(versionPath));
+  const std::optional<std::string> watched = ReadBackupDataFile(ParentFolderOf(versionPath));
   if (!watched) {
     return "the backup folder of '" + std::string(versionPath) + "' does not name its file";
   }
