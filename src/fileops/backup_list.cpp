@@ -258,8 +258,10 @@ AddResult AddToBackupList(EzIO& store, std::string_view path,
   for (BackupEntry& entry : LoadBackupList(store)) {
     if (entry.path == path) {
       if (category && !text::EqualsIgnoreCase(*category, entry.category)) {
-        return {false, "'" + std::string(path) + "' is already on the list in category '" +
-                           entry.category + "'; remove it first to move it"};
+        const std::string where = entry.category.empty() ? std::string("outside the categories")
+                                                         : "in category '" + entry.category + "'";
+        return {false, "'" + std::string(path) + "' is already on the list " + where +
+                           "; remove it first to move it"};
       }
       ApplyChanges(entry.settings, changes);
       entry.settings = *ParseBackupSettings(BackupSettingsText(entry.settings));
