@@ -17,5 +17,6 @@ void RegisterRecoverCommands(CommandTable& table);  // recover_command.cpp: "rec
 void RegisterCryptCommands(CommandTable& table);
 void RegisterMemoCommands(CommandTable& table);  // memo_command.cpp: "memo"
 void RegisterPickCommands(CommandTable& table);  // pick_command.cpp: "pick"
+void RegisterBackupCommands(CommandTable& table);  // backup_command.cpp: "backup"
 
 }  // namespace kavo::cli

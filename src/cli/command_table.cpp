@@ -30,6 +30,7 @@ const CommandTable& Commands() {
     RegisterRecoverCommands(built);
     RegisterMemoCommands(built);
     RegisterPickCommands(built);
+    RegisterBackupCommands(built);
     return built;
   }();
   return table;

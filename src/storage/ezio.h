@@ -85,6 +85,7 @@ class EzIO {
   void SetLocked(bool locked) { locked_ = locked; }
   const std::string& DataPath() const { return dataPath_; }
   const std::string& RecName() const { return recName_; }
+  const std::string& UserName() const { return userName_; }
   const std::string& Body() const { return body_; }
   std::optional<platform::FileTime> SavedFileTime() const { return savedFileTime_; }
   bool IsDirty(std::string_view recName) const;
