@@ -23,6 +23,8 @@
 #include "ui/dialog_prompter.h"
 #include "window/browser_window.h"
 #include "window/core/first_use.h"
+#include "window/preview_panel.h"
+#include "window/preview_web.h"
 #include "window/screenshot.h"
 
 namespace {
@@ -92,6 +94,18 @@ class ScreenshotPrompter final : public kavo::Prompter {
   void Status(std::string_view) override {}
 };
 
+constexpr int kPreviewWaitMs = 15000;
+
+// Runs the event loop until the open preview panel has shown the selection.
+void WaitForPreview(kavo::window::BrowserWindow& window) {
+  if (!window.PreviewOpen()) return;
+  QEventLoop loop;
+  QObject::connect(window.PreviewPane(), &kavo::window::PreviewPanel::Settled, &loop,
+                   &QEventLoop::quit);
+  QTimer::singleShot(kPreviewWaitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // The item whose text or last path component is `name`.
 void SelectByName(kavo::window::BrowserWindow& window, const QString& name) {
   for (int row = 0; row < window.Items()->rowCount(); ++row) {
@@ -110,6 +124,7 @@ struct ScreenshotRequest {
   QStringList places;
   int view = -1;
   QString search;
+  bool preview = false;
   QString select;
 };
 
@@ -139,7 +154,9 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     window.StartSearch(request.search.toStdString(), kavo::window::SearchTrigger::kClick);
     WaitForSearch(window);
   }
+  if (request.preview) window.TogglePreview();
   if (!request.select.isEmpty()) SelectByName(window, request.select);
+  WaitForPreview(window);
   Settle(kSettleMs);
   if (!kavo::window::SaveScreenshot(window, request.path)) {
     std::fprintf(stderr, "kavolane: cannot write %s\n", qPrintable(request.path));
@@ -221,6 +238,7 @@ int RunWindow(QApplication& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   ChoosePlatformWithoutDisplay();
+  kavo::window::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavolane"));
 
@@ -246,6 +264,10 @@ int main(int argc, char** argv) {
                                   QStringLiteral("With --screenshot: select the item NAME."),
                                   QStringLiteral("NAME"));
   parser.addOption(select);
+  const QCommandLineOption preview(
+      QStringLiteral("preview"),
+      QStringLiteral("With --screenshot: open the preview panel (it shows the --select item)."));
+  parser.addOption(preview);
   parser.addPositionalArgument(
       QStringLiteral("PLACE"),
       QStringLiteral("Place to open: a folder, a drive, \"My Computer\" or \"Archives\"."),
@@ -259,6 +281,7 @@ int main(int argc, char** argv) {
     request.view = parser.isSet(view) ? parser.value(view).toInt() : -1;
     request.search = parser.value(search);
     request.select = parser.value(select);
+    request.preview = parser.isSet(preview);
     return TakeScreenshot(request);
   }
   return RunWindow(app, argc, argv);

@@ -6,6 +6,7 @@
 
 #include "window/browser_window.h"
 #include "window/main_menus.h"
+#include "window/preview_panel.h"
 #include "window/tool_flows.h"
 #include "window/window_layout.h"
 
@@ -45,6 +46,7 @@ void BrowserWindow::TogglePreview(int widthTwips) {
   const int total = sizes.value(0) + sizes.value(1);
   if (PreviewOpen()) {
     second_->setSizes({total, 0});
+    previewPane_->Clear();
     return;
   }
   if (widthTwips <= 0) {
@@ -54,6 +56,7 @@ void BrowserWindow::TogglePreview(int widthTwips) {
   const int leftEdge = first_->sizes().value(0) + TwipsToPixels(widthTwips);
   const int preview = qMax(TwipsToPixels(kCollapsedTwips), total - leftEdge);
   second_->setSizes({qMax(1, total - preview), preview});
+  UpdatePreview();
 }
 
 void BrowserWindow::SwapPanels(bool previewLeads) {

@@ -32,7 +32,9 @@
 #include "window/item_list_keys.h"
 #include "window/item_menus.h"
 #include "window/item_tooltip.h"
+#include "window/appearance.h"
 #include "window/menu_command.h"
+#include "window/preview_panel.h"
 #include "window/search_controller.h"
 #include "window/selection_status.h"
 #include "window/selection_update.h"
@@ -148,6 +150,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   commands_ = new FileCommands(*this);
   thumbnails_ = new ThumbnailPass(*this);
   connect(this, &BrowserWindow::ListingFinished, thumbnails_, &ThumbnailPass::Start);
+  ConnectPreview();
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 
@@ -192,6 +195,21 @@ void BrowserWindow::ApplySettings() {
   const int left = std::max(0, TwipsToPixels(settings_.firstSplitter));
   first_->setSizes({left, qMax(1, width() - left)});
   statusBar()->setVisible(settings_.statusBar);
+  if (CurrentAppearance() != startup::Appearance()) ApplyAppearance(*this, CurrentAppearance());
+}
+
+startup::Appearance BrowserWindow::CurrentAppearance() const {
+  return {settings_.foreColor, settings_.backColor, settings_.font};
+}
+
+void BrowserWindow::SetAppearance(const startup::Appearance& appearance) {
+  settings_.foreColor = appearance.foreColor;
+  settings_.backColor = appearance.backColor;
+  settings_.font = appearance.font;
+  ApplyAppearance(*this, appearance);
+  if (store_ != nullptr && !startup::WriteAppearance(*store_, appearance)) {
+    Ask().Status("The appearance could not be stored in the settings.");
+  }
 }
 
 void BrowserWindow::ApplyPlacement() {
@@ -357,7 +375,10 @@ QWidget* BrowserWindow::MakeBody() {
   first_->setStretchFactor(1, 1);
   preview_ = new QFrame(second_);
   preview_->setObjectName("previewPanel");
-  preview_->setToolTip(tr("The preview of the selected item"));
+  previewPane_ = new PreviewPanel(Ask(), preview_);
+  auto* previewLayout = new QVBoxLayout(preview_);
+  previewLayout->setContentsMargins(0, 0, 0, 0);
+  previewLayout->addWidget(previewPane_);
   second_->addWidget(first_);
   second_->addWidget(preview_);
   second_->setStretchFactor(0, 1);

@@ -23,6 +23,7 @@
 #include "storage/ezio.h"
 #include "storage/prompter.h"
 #include "system/startup_values.h"
+#include "system/appearance.h"
 #include "system/window_settings.h"
 #include "window/core/history.h"
 #include "window/core/list_filter.h"
@@ -57,6 +58,7 @@ class ItemOpener;
 class ItemListKeys;
 class MainMenus;
 class SelectionUpdate;
+class PreviewPanel;
 class ToolFlows;
 class ItemTooltip;
 class SelectionStatus;
@@ -120,6 +122,7 @@ class BrowserWindow : public QMainWindow {
   tree::FolderTree* AccessoriesTree() const { return accessories_; }
   tree::PlacesDropDown* PlacesList() const { return dropDown_; }
   QWidget* Preview() const { return preview_; }
+  PreviewPanel* PreviewPane() const { return previewPane_; }
   QComboBox* AddressBar() const { return address_; }
   QToolBar* ToolbarStrip() const { return toolbar_; }
   QSplitter* FirstSplitter() const { return first_; }
@@ -191,6 +194,11 @@ class BrowserWindow : public QMainWindow {
   bool PreviewOpen() const;
   void ToggleLeftPanel();
   void TogglePreview(int widthTwips = 0);
+  // The preview follows the selection while its panel is open.
+  void UpdatePreview();
+  // The colours and font of Options > Appearance; setting them applies and stores them.
+  startup::Appearance CurrentAppearance() const;
+  void SetAppearance(const startup::Appearance& appearance);
   void SwapPanels(bool previewLeads);
   void OpenSearchFrame();
   void SwitchFoldersAccessories();
@@ -268,6 +276,7 @@ class BrowserWindow : public QMainWindow {
   void MakeViewMenu(QMenu* view);
   void ApplyViewOptions();
   void MakeStatusBar();
+  void ConnectPreview();
   void MakeMenus();
   void MakeToolbar();
   void MakeSearchFrame();  // browser_search.cpp
@@ -341,6 +350,7 @@ class BrowserWindow : public QMainWindow {
   std::vector<std::jthread> placeReaders_;
   std::vector<platform::DriveFacts> knownDrives_;  // the drives of the places, read off the GUI thread
   QWidget* preview_ = nullptr;
+  PreviewPanel* previewPane_ = nullptr;
   QComboBox* address_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   QSplitter* first_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include "system/program_version.h"
+#include "window/appearance.h"
 #include "window/browser_window.h"
 #include "window/file_commands.h"
 #include "window/file_operation_flow.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr char kNeedsBackups[] = "Not yet available: comes with the backups";
 constexpr char kNeedsPicks[] = "Not yet available: comes with My Picks";
 constexpr char kNeedsTimer[] = "Not yet available: comes with the background timer";
-constexpr char kNeedsAppearance[] = "Not yet available: comes with the appearance options";
 constexpr char kNeedsIcons[] = "Not yet available: comes with folder icons";
 constexpr char kNeedsHiddenDrives[] = "Not yet available: comes with hidden drives";
 constexpr char kNeedsMounting[] = "Not yet available: comes with mounting folders as drives";
@@ -158,12 +158,17 @@ void MainMenus::MakeOptions(QMenuBar* bar) {
   skin->setToolTipsVisible(true);
   skin->menuAction()->setObjectName(QStringLiteral("opt10"));
   entries_["opt10"] = skin->menuAction();
-  Later(skin, "skin", 0, tr("&Foreground Color"), kNeedsAppearance);
-  Later(skin, "skin", 10, tr("&Background Color"), kNeedsAppearance);
+  auto* appearance = new AppearanceMenu(window_);
+  connect(Add(skin, "skin", 0, tr("&Foreground Color")), &QAction::triggered, appearance,
+          &AppearanceMenu::ChooseForeground);
+  connect(Add(skin, "skin", 10, tr("&Background Color")), &QAction::triggered, appearance,
+          &AppearanceMenu::ChooseBackground);
   Add(skin, "skin", 20, "-");
-  Later(skin, "skin", 30, tr("F&ont"), kNeedsAppearance);
+  connect(Add(skin, "skin", 30, tr("F&ont")), &QAction::triggered, appearance,
+          &AppearanceMenu::ChooseFont);
   Add(skin, "skin", 40, "-");
-  Later(skin, "skin", 50, tr("&Reset"), kNeedsAppearance);
+  connect(Add(skin, "skin", 50, tr("&Reset")), &QAction::triggered, appearance,
+          &AppearanceMenu::Reset);
   QAction* startup = Later(options, "opt", 20, tr("Run Program at Startup"), kNeedsTimer);
   startup->setCheckable(true);
   startup->setChecked(window_.Settings().runAtStartup);

@@ -55,6 +55,7 @@ std::string SelectionUpdate::Update(const std::string& text) {
   // Items come and go while a place is listed; the place's own selection is set when it ends.
   if (window_.Listing() && text.empty()) return selAttr_;
   const bool isItem = ReadSelection(text);
+  itemSelected_ = isItem;
   const int count = static_cast<int>(window_.ItemList()->SelectedKeys().size());
   // One look at the disk serves both what the selection is and what the menus offer.
   facts_ = FactsOfSelection(count);
@@ -66,6 +67,7 @@ std::string SelectionUpdate::Update(const std::string& text) {
     navigation->SetButtonMenu(kMainToolbarRow, "tasks", state.tasks);
   }
   ApplyTitle(state);
+  window_.UpdatePreview();
   if (state.beep) window_.Ask().Beep();
   if (facts_.searchResult && count == 1) FollowResult();
   return selAttr_;

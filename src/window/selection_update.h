@@ -29,6 +29,8 @@ class SelectionUpdate : public QObject {
 
   const std::string& SelKey() const { return selKey_; }
   const std::string& SelAttr() const { return selAttr_; }
+  // An item of the list is selected (not only the place shown).
+  bool ItemSelected() const { return itemSelected_; }
   // The facts the last update found.
   const SelectionFacts& Facts() const { return facts_; }
 
@@ -47,6 +49,7 @@ class SelectionUpdate : public QObject {
   bool pending_ = false;
   std::string selKey_;
   std::string selAttr_;
+  bool itemSelected_ = false;
   SelectionFacts facts_;
   QStringList remembered_;
 };

@@ -94,6 +94,42 @@ std::string BytesOfSafeText(std::string_view text) {
   return bytes;
 }
 
+LineEnds LineEndsOf(std::string_view text) {
+  bool lf = false;
+  bool crlf = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r') {
+      if (at + 1 >= text.size() || text[at + 1] != '\n') return LineEnds::kMixed;
+      crlf = true;
+      ++at;
+    } else if (text[at] == '\n') {
+      lf = true;
+    }
+  }
+  if (lf && crlf) return LineEnds::kMixed;
+  return crlf ? LineEnds::kCrLf : lf ? LineEnds::kLf : LineEnds::kNone;
+}
+
+std::string WithoutCr(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    out += text[at];
+  }
+  return out;
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 std::string IncompleteNotice(int percent) {
   return "\n\n<File loading time was exceeded. Only " + std::to_string(percent) +
          "% of the file was loaded.>";

@@ -50,6 +50,14 @@ PreviewText ReadPreviewText(const std::string& path, bool byteSafe,
                             std::chrono::milliseconds time = kPreviewTextTime,
                             const std::atomic<bool>* stop = nullptr);
 
+// How a text ends its lines. A text box holds lines without their ends, so only a text with one
+// kind of end can be written back as it was.
+enum class LineEnds { kNone, kLf, kCrLf, kMixed };
+LineEnds LineEndsOf(std::string_view text);
+// CR LF pairs to LF, and back.
+std::string WithoutCr(std::string_view text);
+std::string WithCrLf(std::string_view text);
+
 // "\n\n<File loading time was exceeded. Only 3% of the file was loaded.>"
 std::string IncompleteNotice(int percent);
 // The caption's note for a partly loaded file: " - Only 3% Loaded" without the dash part.

@@ -140,6 +140,18 @@ TEST(PreviewTextTest, FilesOwnMarkTextCannotComeBack) {
   EXPECT_EQ(Decode("x(b!)y", true, &all), "x(b!)y");
 }
 
+TEST(PreviewTextTest, LineEndsDecideWhetherATextComesBack) {
+  const std::pair<const char*, LineEnds> cases[] = {
+      {"", LineEnds::kNone},         {"one line", LineEnds::kNone},
+      {"a\nb\n", LineEnds::kLf},     {"a\r\nb\r\n", LineEnds::kCrLf},
+      {"a\r\nb\n", LineEnds::kMixed}, {"a\rb", LineEnds::kMixed},
+      {"a\r", LineEnds::kMixed},
+  };
+  for (const auto& [text, ends] : cases) EXPECT_EQ(LineEndsOf(text), ends) << text;
+  EXPECT_EQ(WithoutCr("a\r\nb\r\n"), "a\nb\n");
+  EXPECT_EQ(WithCrLf(WithoutCr("a\r\n\r\nb")), "a\r\n\r\nb");
+}
+
 class PreviewFileTest : public ::testing::Test {
  protected:
   fs::path dir_ = fs::temp_directory_path() / ("kavo-preview-" + std::to_string(::getpid()));

@@ -1,0 +1,100 @@
+// The preview panel and the window: what the selection is becomes a preview request, the
+// panel's notes go to the caption, and its Ctrl+Up / Ctrl+Down move the selection.
+
+#include <QItemSelectionModel>
+#include <QSplitter>
+#include <QTreeView>
+
+#include "platform/paths.h"
+#include "search/entry_comments.h"
+#include "storage/text.h"
+#include "window/browser_window.h"
+#include "window/folder_list_model.h"
+#include "window/item_view.h"
+#include "window/preview_panel.h"
+#include "window/selection_update.h"
+
+namespace kavo::window {
+namespace {
+
+constexpr char kArchivesPrefix[] = "Archives\\";
+constexpr char kNotPreviewed[] = "-=-";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// What a disk image keeps of its entry: its comment, else the facts of its listing row.
+QString StoredText(BrowserWindow& window, const std::string& key) {
+  const std::string comment = search::ReadEntryComment(window.Ask(), key);
+  if (!comment.empty()) return Q(comment);
+  const FolderListModel* model = window.ItemList()->Model();
+  const std::optional<int> row = model->RowOfKey(Q(key));
+  if (!row) return Q(key);
+  const ListItem& item = model->Item(*row);
+  QStringList lines{item.text};
+  for (int column = 0; column < item.subItems.size(); ++column) {
+    const QString value = item.subItems[column];
+    if (value.isEmpty()) continue;
+    const QString title = model->headerData(column + 1, Qt::Horizontal).toString();
+    lines << (title.isEmpty() ? value : title + ": " + value);
+  }
+  lines << QString() << Q(key);
+  return lines.join('\n');
+}
+
+// A memo's text as its row shows it: the list holds the memo's whole text.
+QString MemoText(BrowserWindow& window, const std::string& key) {
+  const FolderListModel* model = window.ItemList()->Model();
+  const std::optional<int> row = model->RowOfKey(Q(key));
+  return row ? model->Item(*row).text : QString();
+}
+
+}  // namespace
+
+void BrowserWindow::ConnectPreview() {
+  connect(previewPane_, &PreviewPanel::CaptionNote, this, &BrowserWindow::SetCaptionField);
+  connect(previewPane_, &PreviewPanel::StepSelection, this, [this](int step) {
+    QTreeView* list = DetailsList();
+    const int row = list->currentIndex().row() + step;
+    if (row < 0 || row >= Items()->rowCount()) return;
+    const QModelIndex next = Items()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(
+        next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+  // Dragging the splitter open shows the selection; dragging it shut stops any playing.
+  connect(second_, &QSplitter::splitterMoved, this, [this] {
+    if (!PreviewOpen()) {
+      previewPane_->Clear();
+    } else if (previewPane_->Kind() == PreviewKind::kNone) {
+      UpdatePreview();
+    }
+  });
+}
+
+void BrowserWindow::UpdatePreview() {
+  if (!PreviewOpen() || selection_ == nullptr) return;
+  const std::string& key = selection_->SelKey();
+  if (!selection_->ItemSelected() || key.empty() || key == kNotPreviewed) {
+    previewPane_->Clear();
+    return;
+  }
+  PreviewRequest request;
+  request.path = Q(key);
+  const SelectedKind kind = selection_->Facts().kind;
+  request.memo = text::StartsWithIgnoreCase(selection_->SelAttr(), "WL");
+  request.inImage = text::StartsWithIgnoreCase(key, kArchivesPrefix);
+  request.inZip = text::FindIgnoreCase(key, ".zip\\") != std::string::npos;
+  request.folder = !request.memo && !request.inImage && !request.inZip &&
+                   kind != SelectedKind::kFile;
+  if (request.memo) {
+    request.storedText = MemoText(*this, key);
+  } else if (request.inImage) {
+    request.storedText = StoredText(*this, key);
+  } else if (!request.inZip) {
+    if (const std::optional<std::string> host = platform::ToHostPath(key)) {
+      request.hostPath = Q(*host);
+    }
+  }
+  previewPane_->Show(request);
+}
+
+}  // namespace kavo::window
