@@ -150,11 +150,7 @@ bool AccessoriesWindow::BackupCommand(const std::string& key) {
     CopySelectedVersion();
   } else if (key == "open ") {
     const std::optional<fileops::BackupEntry> entry = SelectedBackup();
-    std::string folder = entry ? fileops::BackupFolderOf(*entry) : fileops::BackupsRoot();
-    if (!platform::Exists(folder)) folder = fileops::BackupsRoot();
-    std::error_code ec;
-    platform::CreateFolder(folder, ec);
-    window_.OpenFolder(folder);
+    BrowseBackupFolder(entry ? entry->path : std::string());
   } else if (key == "remov" && ListOfPlace(window_.CurPath()) == AccessoriesList::kBackups) {
     RemoveSelected();
   } else {
@@ -324,6 +320,48 @@ void AccessoriesWindow::RecordOpened(const std::string& path) {
   if (window_.Store() == nullptr || !acc::IsPickablePath(path)) return;
   fileops::SelectSettings(*window_.Store(), true);
   acc::RecordLatest(*window_.Store(), path);
+}
+
+// A watched file's own backup folder, else the folder of all backups.
+void AccessoriesWindow::BrowseBackupFolder(const std::string& path) {
+  std::optional<fileops::BackupEntry> entry;
+  if (window_.Store() != nullptr && !path.empty()) {
+    entry = fileops::FindBackupEntry(*window_.Store(), path);
+  }
+  std::string folder = entry ? fileops::BackupFolderOf(*entry) : fileops::BackupsRoot();
+  if (!platform::Exists(folder)) folder = fileops::BackupsRoot();
+  std::error_code ec;
+  platform::CreateFolder(folder, ec);
+  window_.OpenFolder(folder);
+}
+
+// The copy goes beside the versions: into the file's backup folder when it has one (a file
+// of that name cannot sit where its folder is).
+void AccessoriesWindow::MakeBackupCopy(const std::string& path) {
+  std::error_code ec;
+  const std::optional<platform::FileStatus> status = platform::Status(path, ec);
+  if (!status || status->IsDirectory()) return;
+  const std::string name = fileops::BackupFileName(path);
+  std::string target = fileops::BackupsRoot() + "\\" + name;
+  if (platform::Exists(target)) target += "\\" + name;
+  platform::CreateFolder(fileops::ParentFolderOf(target), ec);
+  if (!fileops::CopyFileOver(path, target, ec)) {
+    window_.Ask().Show({ec.message(), "Failure", MsgIcon::kCritical, MsgButtons::kOk});
+    return;
+  }
+  window_.Ask().Show({"A copy of " + name + " has been created in the backup folder.",
+                      "Kavolane", MsgIcon::kInformation, MsgButtons::kOk});
+}
+
+void AccessoriesWindow::AddToBackups(const std::string& path) {
+  if (!path.empty()) Drop(QString::fromLatin1(fileops::kBackupListFolder.data(),
+                                              fileops::kBackupListFolder.size()), {path});
+}
+
+// Ctrl+K: places of the Accessories themselves are not picked.
+void AccessoriesWindow::AddToPicks(const std::string& path) {
+  if (path.empty() || ListOfPlace(path) != AccessoriesList::kNone) return;
+  Drop(QString::fromLatin1(acc::kPicksList.data(), acc::kPicksList.size()), {path});
 }
 
 int AccessoriesWindow::BackupLoad() { return timer_->Reload(); }

@@ -99,6 +99,27 @@ AccessoriesWindow::AccessoriesWindow(BrowserWindow& window)
   window_.Items()->SetIcon(kMemoIcon, style->standardIcon(QStyle::SP_FileDialogInfoView));
   window_.Items()->SetIcon(QStringLiteral("fol"), style->standardIcon(QStyle::SP_DirIcon));
   AcceptDrops();
+  connect(window_.AccessoriesTree(), &tree::FolderTree::ContextMenuRequested, this,
+          &AccessoriesWindow::ShowTreeMenu);
+}
+
+// The roots' own commands: the main backup folder, a new memo, clearing Latest.
+void AccessoriesWindow::ShowTreeMenu(const QString& key, const QPoint& globalPos) {
+  auto* menu = new QMenu(&window_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const std::string list = key.toStdString();
+  if (ListOfPlace(list) == AccessoriesList::kBackups) {
+    menu->addAction(tr("Open &Main Backup Folder"), this, [this] { BrowseBackupFolder({}); });
+  } else if (ListOfPlace(list) == AccessoriesList::kMemos) {
+    menu->addAction(tr("Add &New Memo"), this, [this] { EditMemo({}); });
+  } else if (text::EqualsIgnoreCase(list, acc::kLatestList)) {
+    menu->addAction(tr("Clear All"), this, [this] { Command("clear"); });
+  }
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(globalPos);
 }
 
 // Files dragged from anywhere onto My Backups or My Picks (or a category of theirs).

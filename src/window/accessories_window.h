@@ -60,6 +60,12 @@ class AccessoriesWindow : public QObject {
   int Drop(const QString& nodeKey, const std::vector<std::string>& logicalPaths);
   bool TakesDrop(const QString& nodeKey) const;
 
+  // The File and Tools menu commands on the selected path.
+  void BrowseBackupFolder(const std::string& path);
+  void MakeBackupCopy(const std::string& path);
+  void AddToBackups(const std::string& path);
+  void AddToPicks(const std::string& path);
+
   // "bkload": the watched files read again; the number gained.
   int BackupLoad();
   // "mem": adds (empty name) or edits a memo by asking for its text; the answer.
@@ -78,6 +84,7 @@ class AccessoriesWindow : public QObject {
 
  private:
   void AcceptDrops();
+  void ShowTreeMenu(const QString& key, const QPoint& globalPos);
   void ListBackups(const std::string& category);
   void ListPicks(const std::string& list);
   void ListMemos();
