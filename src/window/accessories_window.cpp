@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QStyle>
+#include <QTreeView>
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <algorithm>
@@ -69,9 +70,11 @@ QStringList FileColumns(const std::string& path, const QString& type) {
   return {size, type, Q(platform::LocalDateTimeText(status->modified))};
 }
 
+// "Watched File (3 + 1 Copies)": the short-term and long-term counts; the pop-up menu tells
+// the delays.
 std::string SettingsSummary(const fileops::BackupSettings& settings) {
-  return "Short" + BackupTermText(std::to_string(settings.shortCount), settings.shortDelay) +
-         ", Long" + BackupTermText(std::to_string(settings.longCount), settings.longDelay);
+  return "Watched File (" + std::to_string(settings.shortCount) + " + " +
+         std::to_string(settings.longCount) + " Copies)";
 }
 
 }  // namespace
@@ -189,6 +192,10 @@ void AccessoriesWindow::List(const std::string& path) {
       break;
     case AccessoriesList::kNone:
       break;
+  }
+  // The columns were fitted to the empty list; names of versions are long.
+  for (int column = 0; column < window_.Items()->columnCount(); ++column) {
+    window_.DetailsList()->resizeColumnToContents(column);
   }
 }
 
