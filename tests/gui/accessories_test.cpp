@@ -75,6 +75,7 @@ class AccessoriesTest : public QObject {
   void SettingsEditsAskUntilTheAnswerFits();
   void MemoNewShowHideAndDelete();
   void PickRemoveLeavesTheFile();
+  void DeferredActionsDoTheirWorkWhenDue();
 
  private:
   // A watched file D:\docs\a.txt with versions "one" (03) "two" (02) "three" (01).
@@ -372,6 +373,25 @@ void AccessoriesTest::PickRemoveLeavesTheFile() {
   QVERIFY(acc::ListPicks(*store_, acc::kPicksList).empty());
   QVERIFY(ItemKeys(*window_).isEmpty());
   QCOMPARE(Read(Drive("docs/keep.txt")), std::string("keep"));
+}
+
+void AccessoriesTest::DeferredActionsDoTheirWorkWhenDue() {
+  window_->resize(900, 600);
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  store_->Record("wUpdated", "2026-12-13");
+  window_->AddressBar()->setFocus();
+  // An action scheduled by its word fires once its delay has passed.
+  QCOMPARE(window_->Run("ltr", "109"), std::string());
+  QTRY_VERIFY(window_->ItemList()->hasFocus() || window_->ItemList()->isAncestorOf(
+                                                      QApplication::focusWidget()));
+  emit window_->Deferred().Due(3000, {});
+  QVERIFY(store_->GetValue("wUpdated", "").empty());
+  // A number without a duty does nothing at all.
+  window_->AddressBar()->setFocus();
+  emit window_->Deferred().Due(4, {});
+  QVERIFY(window_->AddressBar()->hasFocus() ||
+          window_->AddressBar()->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(AccessoriesTest)
