@@ -123,6 +123,7 @@ void AccessoriesWindow::FillMenu(QMenu& menu, bool onItem) {
       Add(menu, *this, tr("&Restore this backup"));
       Add(menu, *this, tr("Co&py this backup to a new location"));
     }
+    AddCategoryEntries(menu, tag);
     Add(menu, *this, tr("Open Backup Folder"));
     return;
   }
@@ -133,12 +134,70 @@ void AccessoriesWindow::FillMenu(QMenu& menu, bool onItem) {
     }
     if (text::EqualsIgnoreCase(ListKeyOf(Q(window_.CurPath())), acc::kLatestList)) {
       Add(menu, *this, tr("Clear All"));
+    } else {
+      AddCategoryEntries(menu, tag);
     }
   }
 }
 
+void AccessoriesWindow::AddCategoryEntries(QMenu& menu, const std::string& tag) {
+  if (!menu.isEmpty()) menu.addSeparator();
+  if (tag == kCategoryTag) Add(menu, *this, tr("Remove this category"));
+  Add(menu, *this, tr("Add a new category"));
+}
+
 bool AccessoriesWindow::Command(const std::string& key) {
+  if (key == "add a") {
+    AddCategory();
+    return true;
+  }
+  if (key == "remov" && SelectedTag() == kCategoryTag) {
+    RemoveCategory();
+    return true;
+  }
   return BackupCommand(key) || MemoCommand(key) || PickCommand(key);
+}
+
+// "New Category", or the first "New Category" + n that the list does not hold yet.
+void AccessoriesWindow::AddCategory() {
+  EzIO* store = window_.Store();
+  const AccessoriesList kind = ListOfPlace(window_.CurPath());
+  if (store == nullptr || (kind != AccessoriesList::kBackups && kind != AccessoriesList::kPicks)) {
+    return;
+  }
+  const std::string list = ListKeyOf(Q(window_.CurPath()));
+  std::string proposal = "New Category";
+  for (int n = 1; window_.Items()->RowOfKey(Q(list + "\\" + proposal)); ++n) {
+    proposal = "New Category" + std::to_string(n);
+  }
+  const std::optional<std::string> name =
+      window_.Ask().Input({"Please enter a category name", "Kavolane", proposal, false});
+  if (!name || name->empty()) return;
+  if (const std::optional<std::string> problem = fileops::CategoryProblem(*name)) {
+    window_.Ask().Show({*problem, "Kavolane", MsgIcon::kWarning, MsgButtons::kOk});
+    return;
+  }
+  fileops::SelectSettings(*store, true);
+  store->Record(list + "\\" + *name, "");
+  store->SaveRecords();
+  Relist();
+}
+
+// The category's record folder goes with everything in it, after a question.
+void AccessoriesWindow::RemoveCategory() {
+  EzIO* store = window_.Store();
+  if (store == nullptr) return;
+  const std::string folder = SelectedKey();
+  const Message sure{"Are you sure you want to remove this category together with its content?",
+                     "Kavolane", MsgIcon::kWarning, MsgButtons::kYesNo};
+  if (window_.Ask().Show(sure) != MsgAnswer::kYes) return;
+  fileops::SelectSettings(*store, false);
+  store->Record(folder, "", false, -2);
+  store->Record(folder, "", false, 0, true);
+  store->SaveRecords();
+  window_.AccessoriesTree()->RemoveNode(Q(folder));
+  BackupLoad();
+  Relist();
 }
 
 bool AccessoriesWindow::BackupCommand(const std::string& key) {

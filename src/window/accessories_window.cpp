@@ -199,21 +199,15 @@ void AccessoriesWindow::List(const std::string& path) {
   }
 }
 
-// Each watched file, followed by its versions, newest first; categories come first.
+// The categories (record folders) first, then each watched file followed by its versions,
+// newest first.
 void AccessoriesWindow::ListBackups(const std::string& category) {
-  std::vector<std::string> categories;
+  const std::string list = category.empty() ? std::string(kBackupsList)
+                                            : std::string(kBackupsList) + "\\" + category;
+  std::vector<std::string> categories = SubLists(list);
   std::vector<ListItem> items;
   for (const fileops::BackupEntry& entry : fileops::LoadBackupList(*window_.Store())) {
-    if (!text::EqualsIgnoreCase(entry.category, category)) {
-      const bool below = text::StartsWithIgnoreCase(entry.category, category) &&
-                         (category.empty() || entry.category[category.size()] == '\\');
-      if (below) {
-        const std::string sub = After(entry.category, category);
-        const std::string first = sub.substr(0, sub.find('\\'));
-        if (std::ranges::find(categories, first) == categories.end()) categories.push_back(first);
-      }
-      continue;
-    }
+    if (!text::EqualsIgnoreCase(entry.category, category)) continue;
     ItemSpec watched{Q(entry.path), Q(LastName(entry.path)), kWatchedIcon,
                      Q(std::string(kFileAttributes) + kWatchedTag),
                      FileColumns(entry.path, Q(SettingsSummary(entry.settings)))};
@@ -227,9 +221,32 @@ void AccessoriesWindow::ListBackups(const std::string& category) {
       items.push_back(ItemFromSpec(std::move(spec)));
     }
   }
+  AddCategoryItems(list, categories);
+  window_.Items()->AppendItems(std::move(items));
+}
+
+// The record folders of a list: its categories (My Picks: also Latest). A category is also an
+// entry with an empty value in the list.
+std::vector<std::string> AccessoriesWindow::SubLists(const std::string& list) {
+  EzIO& store = *window_.Store();
+  std::vector<std::string> names;
+  if (!fileops::SelectSettings(store, false)) return names;
+  FolderListing listing;
+  store.ListAll(list, listing, false, false, true);
+  for (std::size_t k = 1; k < listing.List.size(); ++k) {
+    const std::string& name = listing.List[k];
+    const bool folder = k > listing.entries || (k < listing.Value.size() && listing.Value[k].empty());
+    if (folder && !name.empty() &&
+        std::ranges::none_of(names, [&](const std::string& n) { return text::EqualsIgnoreCase(n, name); })) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+void AccessoriesWindow::AddCategoryItems(const std::string& list,
+                                         const std::vector<std::string>& categories) {
   std::vector<ListItem> folders;
-  const std::string list = category.empty() ? std::string(kBackupsList)
-                                            : std::string(kBackupsList) + "\\" + category;
   for (const std::string& name : categories) {
     folders.push_back(ItemFromSpec({Q(list + "\\" + name), Q(name), QStringLiteral("fol"),
                                     Q(std::string(kFolderAttributes) + kCategoryTag),
@@ -237,28 +254,17 @@ void AccessoriesWindow::ListBackups(const std::string& category) {
   }
   AddCategoryNodes(list, categories);
   window_.Items()->AppendItems(std::move(folders));
-  window_.Items()->AppendItems(std::move(items));
 }
 
 // Folders first, then files, each in list order; the sub-lists (Latest, categories) are
 // folders of the list and nodes of the tree.
 void AccessoriesWindow::ListPicks(const std::string& list) {
   EzIO& store = *window_.Store();
-  fileops::SelectSettings(store, false);
-  FolderListing listing;
-  store.ListAll(list, listing, false, false, true);
-  std::vector<std::string> categories;
-  for (std::size_t k = listing.entries + 1; k < listing.List.size(); ++k) {
-    if (!listing.List[k].empty()) categories.push_back(listing.List[k]);
-  }
+  const std::vector<std::string> categories = SubLists(list);
   std::vector<ListItem> folders;
   std::vector<ListItem> files;
-  for (const std::string& name : categories) {
-    folders.push_back(ItemFromSpec({Q(list + "\\" + name), Q(name), QStringLiteral("fol"),
-                                    Q(std::string(kFolderAttributes) + kCategoryTag),
-                                    {QString(), tr("Category"), QString()}}));
-  }
   for (const acc::Pick& pick : acc::ListPicks(store, list)) {
+    if (pick.path.find('\\') == std::string::npos) continue;  // a category's own entry
     const bool folder = pick.kind == acc::PickKind::kFolder;
     const std::string name = LastName(pick.path).empty() ? pick.path : LastName(pick.path);
     ItemSpec spec{Q(pick.path), Q(name), folder ? QStringLiteral("fol") : Q(Extension(name)),
@@ -266,7 +272,7 @@ void AccessoriesWindow::ListPicks(const std::string& list) {
                   FileColumns(pick.path, folder ? tr("File Folder") : tr("Pick"))};
     (folder ? folders : files).push_back(ItemFromSpec(std::move(spec)));
   }
-  AddCategoryNodes(list, categories);
+  AddCategoryItems(list, categories);
   window_.Items()->AppendItems(std::move(folders));
   window_.Items()->AppendItems(std::move(files));
 }

@@ -88,6 +88,8 @@ class AccessoriesWindow : public QObject {
   void ListBackups(const std::string& category);
   void ListPicks(const std::string& list);
   void ListMemos();
+  std::vector<std::string> SubLists(const std::string& list);
+  void AddCategoryItems(const std::string& list, const std::vector<std::string>& categories);
   void AddCategoryNodes(const std::string& list, const std::vector<std::string>& categories);
   std::string SelectedKey() const;
   std::string SelectedTag() const;
@@ -97,6 +99,9 @@ class AccessoriesWindow : public QObject {
   bool BackupCommand(const std::string& key);
   bool MemoCommand(const std::string& key);
   bool PickCommand(const std::string& key);
+  void AddCategoryEntries(QMenu& menu, const std::string& tag);
+  void AddCategory();
+  void RemoveCategory();
   void EditBackupSetting(bool shortTerm);
   void RemoveSelected();
   void RestoreSelected();

@@ -76,6 +76,7 @@ class AccessoriesTest : public QObject {
   void MemoNewShowHideAndDelete();
   void PickRemoveLeavesTheFile();
   void DeferredActionsDoTheirWorkWhenDue();
+  void CategoriesAreAddedAndRemovedWithTheirContent();
 
  private:
   // A watched file D:\docs\a.txt with versions "one" (03) "two" (02) "three" (01).
@@ -392,6 +393,43 @@ void AccessoriesTest::DeferredActionsDoTheirWorkWhenDue() {
   emit window_->Deferred().Due(4, {});
   QVERIFY(window_->AddressBar()->hasFocus() ||
           window_->AddressBar()->isAncestorOf(QApplication::focusWidget()));
+}
+
+void AccessoriesTest::CategoriesAreAddedAndRemovedWithTheirContent() {
+  for (const char* list : {"accessories\\My Picks", "accessories\\My Backups"}) {
+    const std::string folder = std::string(list) + "\\New Category";
+    window_->OpenFolder(list);
+    prompter_->inputs = {std::nullopt};  // cancelled: nothing made
+    QVERIFY(window_->Lists()->Command("add a"));
+    QVERIFY(ItemKeys(*window_).isEmpty());
+    prompter_->inputs = {std::string("New Category")};
+    QVERIFY(window_->Lists()->Command("add a"));
+    QCOMPARE(ItemKeys(*window_), QStringList({Q(folder)}));
+    // The next proposal is numbered: the first name is taken.
+    prompter_->inputs = {std::nullopt};
+    prompter_->asked.clear();
+    QVERIFY(window_->Lists()->Command("add a"));
+    QCOMPARE(prompter_->asked.at(0).initial, std::string("New Category1"));
+
+    Write(Drive("docs/in-category.txt"), "x", 1);
+    QCOMPARE(window_->Lists()->Drop(Q(folder), {"D:\\docs\\in-category.txt"}), 1);
+    window_->OpenFolder(folder);
+    QCOMPARE(ItemKeys(*window_), QStringList({"D:\\docs\\in-category.txt"}));
+
+    window_->OpenFolder(list);
+    QVERIFY(Select(folder));
+    prompter_->answers = {MsgAnswer::kNo};
+    QVERIFY(window_->Lists()->Command("remov"));
+    QCOMPARE(ItemKeys(*window_), QStringList({Q(folder)}));
+    QVERIFY(Select(folder));
+    prompter_->answers = {MsgAnswer::kYes};
+    QVERIFY(window_->Lists()->Command("remov"));
+    QVERIFY(ItemKeys(*window_).isEmpty());
+    window_->OpenFolder(folder);
+    QVERIFY(ItemKeys(*window_).isEmpty());
+    QVERIFY(fs::exists(Drive("docs/in-category.txt")));
+  }
+  QVERIFY(fo::LoadBackupList(*store_).empty());
 }
 
 QTEST_MAIN(AccessoriesTest)
