@@ -3,26 +3,22 @@
 #include <algorithm>
 #include <optional>
 
+#include "fileops/backup_list.h"
 #include "storage/text.h"
 
 namespace kavo::accessories {
 
 namespace {
 
-constexpr char kPathSeparator = '\\';
-constexpr char kNameSeparator = '?';
 constexpr std::string_view kUnnameable = "?|>\r\n";
 constexpr std::string_view kAccessoriesRoot = "accessories";
 
 std::string EntryKey(std::string_view list, std::string_view path) {
-  std::string key(list);
-  key.push_back(kPathSeparator);
-  key.append(PickRecordName(path));
-  return key;
+  return fileops::ListEntryKey(list, path);
 }
 
-std::string_view EntryValue(PickKind kind) {
-  return kind == PickKind::kFolder ? kFolderEntryValue : kFileEntryValue;
+void WriteEntry(EzIO& zio, std::string_view list, std::string_view path, PickKind kind) {
+  fileops::WriteListEntry(zio, list, path, kind == PickKind::kFolder);
 }
 
 bool SamePath(const EzIO& zio, std::string_view a, std::string_view b) {
@@ -43,16 +39,10 @@ PickResult Save(EzIO& zio, PickResult result = {}) {
 
 }  // namespace
 
-std::string PickRecordName(std::string_view path) {
-  std::string name(path);
-  std::replace(name.begin(), name.end(), kPathSeparator, kNameSeparator);
-  return name;
-}
+std::string PickRecordName(std::string_view path) { return fileops::BackupRecordName(path); }
 
 std::string PickPath(std::string_view recordName) {
-  std::string path(recordName);
-  std::replace(path.begin(), path.end(), kNameSeparator, kPathSeparator);
-  return path;
+  return fileops::PathOfBackupRecordName(recordName);
 }
 
 bool IsPickablePath(std::string_view path) {
@@ -80,14 +70,14 @@ PickResult AddPick(EzIO& zio, std::string_view list, std::string_view path, Pick
   const std::vector<Pick> picks = ListPicks(zio, list);
   if (const std::optional<Pick> same = FindExact(picks, path)) {
     if (same->kind == kind) return {PickOutcome::kAlreadyThere, {}};
-    zio.Record(EntryKey(list, path), EntryValue(kind));  // a file replaced by a folder
+    WriteEntry(zio, list, path, kind);  // a file replaced by a folder
     return Save(zio, {PickOutcome::kAlreadyThere, {}});
   }
   // In a set that ignores case the store would write over that entry instead of adding one.
   for (const Pick& pick : picks) {
     if (SamePath(zio, pick.path, path)) return {PickOutcome::kCaseClash, pick.path};
   }
-  zio.Record(EntryKey(list, path), EntryValue(kind));
+  WriteEntry(zio, list, path, kind);
   return Save(zio);
 }
 
@@ -103,7 +93,7 @@ PickResult RecordLatest(EzIO& zio, std::string_view path, PickKind kind) {
     if (SamePath(zio, pick.path, path))
       zio.Record(EntryKey(kLatestList, pick.path), "", false, 0, true);
   }
-  zio.Record(EntryKey(kLatestList, path), EntryValue(kind));  // a new name goes first
+  WriteEntry(zio, kLatestList, path, kind);  // a new name goes first
   zio.Record(kLatestList, "", false, static_cast<int>(kLatestCap), true);
   return Save(zio);
 }

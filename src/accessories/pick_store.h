@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileops/backup_layout.h"
 #include "storage/ezio.h"
 
 namespace kavo::accessories {
@@ -19,8 +20,9 @@ constexpr std::string_view kLatestList = "accessories\\My Picks\\Latest";
 // Latest keeps the newest entries only; without a cap it would grow with every file opened.
 constexpr std::size_t kLatestCap = 25;
 
-constexpr std::string_view kFolderEntryValue = "False";
-constexpr std::string_view kFileEntryValue = "0;1;300;1;172800;;";
+
+// Entries share the value form of My Backups' entries.
+using fileops::kFolderEntryValue;
 
 enum class PickKind { kFile, kFolder };
 

@@ -166,7 +166,19 @@ std::string PathOfBackupRecordName(std::string_view name) {
 }
 
 std::string BackupRecordKey(const BackupEntry& entry) {
-  return ListFolderOf(entry.category) + "\\" + BackupRecordName(entry.path);
+  return ListEntryKey(ListFolderOf(entry.category), entry.path);
+}
+
+std::string ListEntryKey(std::string_view list, std::string_view path) {
+  return std::string(list) + "\\" + BackupRecordName(path);
+}
+
+std::string_view ListEntryValue(bool folder) {
+  return folder ? kFolderEntryValue : kDefaultSettings;
+}
+
+void WriteListEntry(EzIO& store, std::string_view list, std::string_view path, bool folder) {
+  store.Record(ListEntryKey(list, path), ListEntryValue(folder));
 }
 
 std::string BackupFileName(std::string_view path) {

@@ -42,6 +42,13 @@ std::string PathOfBackupRecordName(std::string_view name);
 // The record's key in the settings set.
 std::string BackupRecordKey(const BackupEntry& entry);
 
+// An entry of an Accessories list (My Backups, My Picks and their categories): its key is
+// the list folder + "\" + the path with "?" for "\"; a folder's value is "False", a file's
+// the settings a new backup entry gets. The one writer of such entries ("NWFV").
+std::string ListEntryKey(std::string_view list, std::string_view path);
+std::string_view ListEntryValue(bool folder);
+void WriteListEntry(EzIO& store, std::string_view list, std::string_view path, bool folder);
+
 // The file's backup folder: program folder \ My Backups \ [category \] file name.
 std::string BackupFolderOf(const BackupEntry& entry);
 // The last part of a path: the watched file's name.

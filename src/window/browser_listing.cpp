@@ -11,6 +11,7 @@
 #include "tree/folder_tree.h"
 #include "tree/tray_icon.h"
 #include "tree/tree_nodes.h"
+#include "window/accessories_window.h"
 #include "window/browser_window.h"
 #include "window/core/path_checks.h"
 #include "window/core/place_path.h"
@@ -361,7 +362,9 @@ bool BrowserWindow::OpenAccessoriesPlace(const std::string& path, const std::str
   Items()->Clear();
   FitColumns();
   for (QLabel* panel : status_) panel->clear();
-  address_->setEditText(Q(name));
+  lists_->List(path);
+  const bool ownList = ListOfPlace(path) != AccessoriesList::kNone;
+  address_->setEditText(Q(ownList ? AccessoriesWindow::AddressOf(path) : name));
   return true;
 }
 

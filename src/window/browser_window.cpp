@@ -1,3 +1,4 @@
+#include "window/accessories_window.h"
 #include "window/browser_window.h"
 
 #include <QCloseEvent>
@@ -151,6 +152,8 @@ void BrowserWindow::Prepare(WindowStart start) {
   thumbnails_ = new ThumbnailPass(*this);
   connect(this, &BrowserWindow::ListingFinished, thumbnails_, &ThumbnailPass::Start);
   ConnectPreview();
+  lists_ = new AccessoriesWindow(*this);
+  RegisterAccessoriesWords(runTable_);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }
 

@@ -66,6 +66,7 @@ class ItemDrag;
 class FileOperationFlow;
 class FileCommands;
 class ThumbnailPass;
+class AccessoriesWindow;
 
 // What started a search: the search button, or a key in the search box or the address bar.
 enum class SearchTrigger {
@@ -216,6 +217,7 @@ class BrowserWindow : public QMainWindow {
   FileOperationFlow* FileOps() const { return fileOps_; }  // copy, move, delete, undo
   FileCommands* Commands() const { return commands_; }  // clipboard, new items, items list
   ThumbnailPass* Thumbnails() const { return thumbnails_; }
+  AccessoriesWindow* Lists() const { return lists_; }  // My Backups, My Picks, My Memos
   ItemOpener* Opener() const { return opener_; }  // what activating an item does
   ItemListKeys* ListKeys() const { return listKeys_; }
   ItemTooltip* Tips() const { return tips_; }  // the item list's tooltip and folder hint
@@ -322,6 +324,7 @@ class BrowserWindow : public QMainWindow {
   Navigation* navigation_ = nullptr;
   FileCommands* commands_ = nullptr;
   ThumbnailPass* thumbnails_ = nullptr;
+  AccessoriesWindow* lists_ = nullptr;
   ItemDrag* drags_ = nullptr;
   FileOperationFlow* fileOps_ = nullptr;
   ItemOpener* opener_ = nullptr;

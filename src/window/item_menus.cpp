@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "storage/text.h"
+#include "window/accessories_window.h"
 #include "window/browser_window.h"
 #include "window/core/column_layout.h"
 #include "window/file_commands.h"
@@ -21,7 +22,6 @@
 namespace kavo::window {
 namespace {
 
-constexpr char kNeedsAccessories[] = "Not yet available: comes with memos and backups";
 constexpr int kSearchPanelOpenTwips = 500;
 constexpr int kKeyMenuInset = 1;  // pixels inside the item, as a click just inside its corner
 
@@ -77,8 +77,10 @@ QMenu* ItemMenus::ShowAt(QAbstractItemView* view, const QPoint& pos) {
 
 QMenu* ItemMenus::ShowOnSpace(const QPoint& globalPos) {
   const std::string& mode = window_.BrowseMode();
-  if (mode == "O") {
-    QMenu* menu = Later("Add &New Memo", kNeedsAccessories);
+  if (ListOfPlace(window_.CurPath()) != AccessoriesList::kNone) {
+    QMenu* menu = Fresh();
+    window_.Lists()->FillMenu(*menu, false);
+    if (menu->isEmpty()) return nullptr;
     menu->popup(globalPos);
     return menu;
   }
@@ -99,12 +101,13 @@ QMenu* ItemMenus::ShowOnItem(const QPoint& globalPos) {
   window_.Selection()->Update("X");
   const std::string& path = window_.SelPath();
   QMenu* menu = nullptr;
-  if (StartsWith(path, "Archives")) {
+  if (ListOfPlace(window_.CurPath()) != AccessoriesList::kNone) {
+    menu = Fresh();
+    window_.Lists()->FillMenu(*menu, true);
+  } else if (StartsWith(path, "Archives")) {
     menu = Fresh();
     std::string head;
     window_.Navigator()->FillListMenu(*menu, window_.Run("rclk", head));
-  } else if (StartsWith(path, "WL\\") || StartsWith(path, "accessories")) {
-    menu = Later("Add &New Memo", kNeedsAccessories);
   } else {
     menu = FileMenu();
   }

@@ -6,6 +6,7 @@
 
 #include "platform/shell.h"
 #include "storage/text.h"
+#include "window/accessories_window.h"
 #include "window/browser_window.h"
 #include "window/core/path_checks.h"
 #include "window/open_with.h"
@@ -41,6 +42,11 @@ bool ItemOpener::OpensWithDesktop(const QString& key) const {
 }
 
 void ItemOpener::Activate(const QString& key) {
+  // A memo opens for editing; the empty list's hint asks for a new one.
+  if (window_.BrowseMode() == "O" && (key.startsWith(QLatin1String("WL\\")) || key == " ")) {
+    window_.Lists()->EditMemo(key == " " ? std::string() : key.mid(3).toStdString());
+    return;
+  }
   QStringList keys = window_.ItemList()->SelectedKeys();
   if (!keys.contains(key)) keys = QStringList{key};
   if (keys.size() == 1 && !OpensWithDesktop(key)) {
@@ -55,7 +61,11 @@ void ItemOpener::Activate(const QString& key) {
 
 void ItemOpener::OpenFile(const QString& key) {
   std::error_code ec;
-  if (!opener_(key.toStdString(), ec)) TellProblem(key, ec);
+  if (!opener_(key.toStdString(), ec)) {
+    TellProblem(key, ec);
+    return;
+  }
+  window_.Lists()->RecordOpened(key.toStdString());
 }
 
 void ItemOpener::TellProblem(const QString& key, const std::error_code& ec) {

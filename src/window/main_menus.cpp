@@ -9,6 +9,7 @@
 
 #include "system/program_version.h"
 #include "window/appearance.h"
+#include "window/accessories_window.h"
 #include "window/browser_window.h"
 #include "window/file_commands.h"
 #include "window/file_operation_flow.h"
@@ -21,8 +22,6 @@ namespace kavo::window {
 namespace {
 
 // What a disabled entry waits for, in its tooltip.
-constexpr char kNeedsBackups[] = "Not yet available: comes with the backups";
-constexpr char kNeedsPicks[] = "Not yet available: comes with My Picks";
 constexpr char kNeedsTimer[] = "Not yet available: comes with the background timer";
 constexpr char kNeedsIcons[] = "Not yet available: comes with folder icons";
 constexpr char kNeedsHiddenDrives[] = "Not yet available: comes with hidden drives";
@@ -102,9 +101,12 @@ void MainMenus::MakeFile(QMenuBar* bar) {
   QAction* split = Add(file, "file", kFileSplit, tr("Spli&t"));
   connect(split, &QAction::triggered, this, [this] { flows_.Split(flows_.SelectedFile()); });
   Add(file, "file", 6, "-");
-  Later(file, "file", kFileBrowseBackups, tr("Browse &Backup Folder"), kNeedsBackups);
-  Later(file, "file", kFileBackupCopy, tr("Make a Backup &Copy"), kNeedsBackups);
-  Later(file, "file", kFileAutoBackup, tr("Add To &Auto-Backup List"), kNeedsBackups);
+  connect(Add(file, "file", kFileBrowseBackups, tr("Browse &Backup Folder")), &QAction::triggered,
+          this, [this] { window_.Lists()->BrowseBackupFolder(window_.SelPath()); });
+  connect(Add(file, "file", kFileBackupCopy, tr("Make a Backup &Copy")), &QAction::triggered,
+          this, [this] { window_.Lists()->MakeBackupCopy(window_.SelPath()); });
+  connect(Add(file, "file", kFileAutoBackup, tr("Add To &Auto-Backup List")), &QAction::triggered,
+          this, [this] { window_.Lists()->AddToBackups(window_.SelPath()); });
   Add(file, "file", 10, "-");
   connect(Add(file, "file", kFileCryptOrIcon, tr(kEncryptCaption)), &QAction::triggered, this,
           &MainMenus::RunCryptOrIcon);
@@ -147,8 +149,9 @@ void MainMenus::MakeTools(QMenuBar* bar) {
   connect(Add(tools, "Tool", 30, tr("&Recover File")), &QAction::triggered, &flows_,
           &ToolFlows::RecoverSelected);
   Add(tools, "Tool", 50, "-");
-  Later(tools, "Tool", 60, tr("Add to My Pic&ks"), kNeedsPicks)
-      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  QAction* pick = Add(tools, "Tool", 60, tr("Add to My Pic&ks"));
+  pick->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  connect(pick, &QAction::triggered, this, [this] { window_.Lists()->AddToPicks(window_.SelPath()); });
 }
 
 void MainMenus::MakeOptions(QMenuBar* bar) {

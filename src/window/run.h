@@ -33,6 +33,8 @@ void RegisterFileCommandWords(RunTable& table);  // "new"
 // target folder, or a tag whose text before its first ">" is one. "1" copied, "" moved,
 // "100" declined, "0" nothing to do.
 void RegisterFileOperationWords(RunTable& table);
+// "bkload", "mem", "wall", "shift", "rep", "nwfv": the Accessories lists and backups.
+void RegisterAccessoriesWords(RunTable& table);
 // My Computer's listing answers to My Computer's display name.
 void RegisterMyComputerWord(RunTable& table, const std::string& myComputerName);
 

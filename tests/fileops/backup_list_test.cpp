@@ -246,3 +246,38 @@ TEST_F(BackupRestoreTest, VersionsNewestFirstWithTheirTerm) {
 
 }  // namespace
 }  // namespace kavo::fileops
+
+namespace kavo::fileops {
+namespace {
+
+// My Backups and My Picks write their entries through one writer: same key form, a folder's
+// value "False", a file's the default settings, which the backup list reads as a watched file.
+TEST_F(BackupListTest, ListEntriesOfEitherListAreWrittenAlike) {
+  SelectSettings(store_, true);
+  const struct {
+    const char* list;
+    const char* path;
+    bool folder;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"accessories\\My Picks", "D:\\dir", true, "accessories\\My Picks\\D:?dir", "False"},
+      {"accessories\\My Picks\\Latest", "D:\\a b.txt", false,
+       "accessories\\My Picks\\Latest\\D:?a b.txt", "0;1;300;1;172800;;"},
+      {"accessories\\My Backups", "D:\\x\\y.txt", false, "accessories\\My Backups\\D:?x?y.txt",
+       "0;1;300;1;172800;;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(ListEntryKey(c.list, c.path), c.key);
+    WriteListEntry(store_, c.list, c.path, c.folder);
+    EXPECT_EQ(store_.GetValue(c.key, "missing"), c.value);
+  }
+  ASSERT_TRUE(store_.SaveRecords());
+  const std::vector<BackupEntry> watched = LoadBackupList(store_);
+  ASSERT_EQ(watched.size(), 1u);
+  EXPECT_EQ(watched[0].path, "D:\\x\\y.txt");
+}
+
+}  // namespace
+}  // namespace kavo::fileops

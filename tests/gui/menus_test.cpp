@@ -235,8 +235,7 @@ void MenusTest::EntriesWaitingForLaterWorkSaySo() {
   const struct {
     const char* control;
     int index;
-  } kLater[] = {{"file", 8}, {"Tool", 60}, {"HDrv", 0},  {"skin", 0},
-                {"opt", 20}, {"About", 0}, {"media", 90}};
+  } kLater[] = {{"HDrv", 0}, {"opt", 20}, {"About", 0}, {"media", 90}};
   for (const auto& later : kLater) {
     QAction* entry = menus.Entry(later.control, later.index);
     QVERIFY2(entry != nullptr, later.control);

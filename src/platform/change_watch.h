@@ -1,0 +1,53 @@
+// Change notifications on folders: the backup pass and the listed folder learn that something
+// in a folder changed without walking it. One watch, many folders; changes are read in batches.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace kavo::platform {
+
+struct FolderChange {
+  std::string folder;  // logical path of the watched folder
+  std::string name;    // the entry that changed; empty when the folder itself did
+};
+
+struct ChangeBatch {
+  std::vector<FolderChange> changes;
+  // Events were lost (the queue overflowed): every watched folder must be looked at again.
+  bool rescanAll = false;
+  bool Empty() const { return changes.empty() && !rescanAll; }
+};
+
+class ChangeWatch {
+ public:
+  ChangeWatch();
+  ~ChangeWatch();
+  ChangeWatch(const ChangeWatch&) = delete;
+  ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+  // False when the system gave no watch (then nothing is ever reported).
+  bool Ready() const { return handle_ >= 0; }
+  // Something an event loop can wait on for readability; -1 when not Ready().
+  int Handle() const { return handle_; }
+
+  // Watches the folder's own entries (not its sub-folders). Adding it twice is harmless.
+  bool AddFolder(std::string_view folder, std::error_code& ec);
+  void RemoveFolder(std::string_view folder);
+  void RemoveAll();
+  bool Watching(std::string_view folder) const;
+  std::vector<std::string> Folders() const;
+
+  // The changes since the last read; waits up to `waitMs` for the first (0: only what is
+  // there already).
+  ChangeBatch Read(int waitMs = 0);
+
+ private:
+  int handle_ = -1;
+  std::map<int, std::string> folders_;  // watch descriptor -> logical folder
+};
+
+}  // namespace kavo::platform
