@@ -8,11 +8,9 @@ namespace layout = wallpaper_layout;
 
 namespace {
 
-constexpr std::string_view kNeverStored = "\x01";  // no stored value can hold this
-
+// Hidden is an empty text, which the store keeps as no record at all.
 bool Shown(EzIO& settings, std::string_view key) {
-  const std::string value = settings.GetValue(key, kNeverStored);
-  return value == kNeverStored || value == layout::kShownValue;
+  return settings.GetValue(key, "") == layout::kShownValue;
 }
 
 std::string SwitchValue(bool shown) { return shown ? std::string(layout::kShownValue) : ""; }

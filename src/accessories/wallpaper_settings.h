@@ -1,4 +1,5 @@
-// The wallpaper switches and the remembered user's picture, in the settings record set.
+// The wallpaper switches and the remembered user's picture, in the settings record set (the
+// store's default set, which must be selected).
 #pragma once
 
 #include <string>
@@ -9,12 +10,12 @@
 namespace kavo::accessories {
 
 struct WallpaperSwitches {
-  bool calendar = true;
-  bool memos = true;
+  bool calendar = false;
+  bool memos = false;
   bool Any() const { return calendar || memos; }
 };
 
-// A switch that was never stored counts as on: a fresh install draws both.
+// Both start off: the desktop picture changes only once the person shows one of them.
 WallpaperSwitches ReadWallpaperSwitches(EzIO& settings);
 void WriteWallpaperSwitches(EzIO& settings, WallpaperSwitches switches);
 

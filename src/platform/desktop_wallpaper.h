@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/process.h"
 
 namespace kavo::platform {
@@ -34,8 +35,7 @@ Argv XfceListCommand();
 std::optional<Argv> GetWallpaperCommand(Desktop desktop, std::string_view xfceProperties = {});
 std::optional<std::string> ParseWallpaperAnswer(Desktop desktop, std::string_view output);
 
-// "file:///a%20b" for "/a b": the form GNOME's keys hold.
-std::string FileUri(std::string_view hostPath);
+// The host path of a local "file://" URI (the form GNOME's keys hold, made by FileUri).
 std::optional<std::string> HostPathFromUri(std::string_view uri);
 
 struct WallpaperOutcome {

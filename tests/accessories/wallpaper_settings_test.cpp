@@ -13,8 +13,15 @@ using testing_support::TempHome;
 
 class WallpaperSettingsTest : public ::testing::Test {
  protected:
+  // A settings set as the window leaves it: a body this small would not be worth a write.
+  static void Seed(EzIO& store) {
+    store.SetStreamAs({}, kStreamCreate);
+    store.Record("lv", "3");
+  }
+
   WallpaperSwitches ReadBack() {  // a fresh store, as another process would read it
     EzIO store(prompter_, "tester");
+    store.SetStreamAs({});
     return ReadWallpaperSwitches(store);
   }
 
@@ -22,20 +29,20 @@ class WallpaperSettingsTest : public ::testing::Test {
   ScriptedPrompter prompter_;
 };
 
-TEST_F(WallpaperSettingsTest, NeverStoredMeansBothShown) {
+TEST_F(WallpaperSettingsTest, NeverStoredMeansBothHidden) {
   const WallpaperSwitches switches = ReadBack();
-  EXPECT_TRUE(switches.calendar);
-  EXPECT_TRUE(switches.memos);
+  EXPECT_FALSE(switches.calendar);
+  EXPECT_FALSE(switches.memos);
 }
 
-// A hidden switch is stored as an empty text: it must not read back as "never stored".
+// Every combination, written over the one before (a switch turned off must not stay on).
 TEST_F(WallpaperSettingsTest, EachCombinationComesBack) {
-  const WallpaperSwitches kCases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const WallpaperSwitches kCases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
   for (const WallpaperSwitches& c : kCases) {
     SCOPED_TRACE(std::to_string(c.calendar) + "/" + std::to_string(c.memos));
     {
       EzIO store(prompter_, "tester");
-      store.SetStreamAs({}, kStreamCreate);
+      Seed(store);
       WriteWallpaperSwitches(store, c);
     }
     const WallpaperSwitches back = ReadBack();
@@ -49,11 +56,12 @@ TEST_F(WallpaperSettingsTest, UserPictureKeepsItsExactPath) {
   const std::string path = "/home/me/Pictures/Beach | 2024 > best\\one.JPG";
   {
     EzIO store(prompter_, "tester");
-    store.SetStreamAs({}, kStreamCreate);
+    Seed(store);
     EXPECT_EQ(UserPicture(store), "");
     RememberUserPicture(store, path);
   }
   EzIO store(prompter_, "tester");
+  store.SetStreamAs({});
   EXPECT_EQ(UserPicture(store), path);
 }
 

@@ -307,6 +307,8 @@ void WallpaperTest::refreshKeepsTheUsersPicture() {
   kavo::testing_support::ScriptedPrompter prompter;
   kavo::EzIO settings(prompter, "tester");
   settings.SetStreamAs({}, kavo::kStreamCreate);
+  settings.Record("lv", "3");  // a settings set as the window leaves it
+  kavo::accessories::WriteWallpaperSwitches(settings, {true, true});
   kavo::EzIO memos(prompter, "tester");
   kavo::accessories::WallpaperSources sources{settings, memos, "tester"};
   FakeGnome desktop;

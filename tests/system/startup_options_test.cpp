@@ -44,12 +44,19 @@ std::vector<std::string> ExecArguments(const std::string& entryText) {
 
 class AutostartTest : public ::testing::Test {
  protected:
+  // A settings set as the window leaves it: a body this small would not be worth a write.
+  EzIO& Settings() {
+    settings_.SetStreamAs({}, kStreamCreate);
+    settings_.Record("lv", "3");
+    return settings_;
+  }
   std::string EntryPath() const { return config_.Path() + "/autostart/kavolane.desktop"; }
 
   TempFolder config_;
   ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.Path()};
   TempHome home_;
   ScriptedPrompter prompter_;
+  EzIO settings_{prompter_, "tester"};
 };
 
 TEST_F(AutostartTest, EntryPathFollowsXdgConfigHome) {
@@ -97,8 +104,7 @@ TEST_F(AutostartTest, RemovedOrHiddenEntryIsOff) {
 }
 
 TEST_F(AutostartTest, SwitchingOffAsksAndCancelKeepsItOn) {
-  EzIO settings(prompter_, "tester");
-  settings.SetStreamAs({}, kStreamCreate);
+  EzIO& settings = Settings();
   EXPECT_TRUE(SwitchRunAtStartup(settings, prompter_, true, "/usr/bin/kavolane"));
   EXPECT_EQ(settings.GetValue("ru"), "1");
   EXPECT_TRUE(prompter_.shown.empty());
@@ -115,14 +121,14 @@ TEST_F(AutostartTest, SwitchingOffAsksAndCancelKeepsItOn) {
   EXPECT_FALSE(SwitchRunAtStartup(settings, prompter_, false, "/usr/bin/kavolane"));
   EXPECT_FALSE(std::filesystem::exists(EntryPath()));
   EzIO reread(prompter_, "tester");
+  reread.SetStreamAs({});
   EXPECT_EQ(reread.GetValue("ru"), "0");
 }
 
 TEST_F(AutostartTest, AnEntryThatCannotBeWrittenIsShownAndNotRecordedAsOn) {
   std::filesystem::create_directories(config_.Path());
   std::ofstream(config_.Path() + "/autostart") << "a file where the folder should be";
-  EzIO settings(prompter_, "tester");
-  settings.SetStreamAs({}, kStreamCreate);
+  EzIO& settings = Settings();
   EXPECT_FALSE(SwitchRunAtStartup(settings, prompter_, true, "/usr/bin/kavolane"));
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_NE(prompter_.shown[0].text.find("could not be written"), std::string::npos);
@@ -130,18 +136,16 @@ TEST_F(AutostartTest, AnEntryThatCannotBeWrittenIsShownAndNotRecordedAsOn) {
 }
 
 TEST_F(AutostartTest, StartupPathIsStoredWithItsTick) {
+  SetStartupPath(Settings(), "Search result>C:\\a|b>x", true, "My Computer");
   {
     EzIO settings(prompter_, "tester");
-    settings.SetStreamAs({}, kStreamCreate);
-    SetStartupPath(settings, "Search result>C:\\a|b>x", true, "My Computer");
-  }
-  {
-    EzIO settings(prompter_, "tester");
+    settings.SetStreamAs({});
     EXPECT_EQ(settings.GetValue("S@"), "Search result>C:\\a<b>x");
     EXPECT_EQ(settings.GetValue("ty"), "True");
     SetStartupPath(settings, "C:\\elsewhere", false, "My Computer");
   }
   EzIO settings(prompter_, "tester");
+  settings.SetStreamAs({});
   EXPECT_EQ(settings.GetValue("S@"), "My Computer");
   EXPECT_EQ(settings.GetValue("ty"), "False");
 }

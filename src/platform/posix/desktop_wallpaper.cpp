@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/file_manager.h"
+
 namespace kavo::platform {
 
 namespace {
@@ -104,11 +106,6 @@ std::string UnquoteVariant(std::string_view text) {
   return out;
 }
 
-bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '/';
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -179,21 +176,6 @@ Desktop DetectDesktop(std::string_view currentDesktop, std::string_view session)
 
 Desktop CurrentDesktop() {
   return DetectDesktop(Env("XDG_CURRENT_DESKTOP"), Env("DESKTOP_SESSION"));
-}
-
-std::string FileUri(std::string_view hostPath) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri(kFileScheme);
-  for (unsigned char c : hostPath) {
-    if (Unreserved(c)) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0xF];
-    }
-  }
-  return uri;
 }
 
 std::optional<std::string> HostPathFromUri(std::string_view uri) {
