@@ -21,6 +21,7 @@
 #include "accessories/memo_store.h"
 #include "accessories/wallpaper_settings.h"
 #include "platform/power_off.h"
+#include "platform/special_folders.h"
 #include "support/scripted_prompter.h"
 
 using kavo::accessories::CalendarPlacement;
@@ -144,8 +145,8 @@ void WallpaperTest::pictureIsStretchedAndLeftAloneWhenBothAreOff() {
   QCOMPARE(image.size(), kSize);
   QCOMPARE(image.pixelColor(5, 5), kLeftHalf);
   QCOMPARE(image.pixelColor(5, 594), kLeftHalf);
-  QCOMPARE(image.pixelColor(394, 300), kLeftHalf);
-  QCOMPARE(image.pixelColor(406, 300), kRightHalf);
+  QCOMPARE(image.pixelColor(350, 300), kLeftHalf);  // smoothing blends only near the middle
+  QCOMPARE(image.pixelColor(450, 300), kRightHalf);
   QCOMPARE(image.pixelColor(794, 594), kRightHalf);
   QVERIFY(!Inked(image, QRect(420, 0, 380, 600)));
 }
@@ -232,32 +233,52 @@ void WallpaperTest::onlyShownMemosAreDrawnInTheirColumn() {
   QVERIFY(alone.top() < belowCalendar.top() - 100);
 }
 
-void WallpaperTest::renderCommandWritesThePicture() {
-  QTemporaryDir home;
+// Runs `kavolane --render-wallpaper` on the program folder `home`; the picture it wrote.
+QImage RenderWith(const QTemporaryDir& home) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("KAVO_HOME"), home.path());
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   process.setProcessEnvironment(environment);
   const QString out = home.filePath(QStringLiteral("wall.png"));
+  QFile::remove(out);
   process.start(QStringLiteral(KAVOLANE_BINARY),
                 {QStringLiteral("--render-wallpaper"), out, QStringLiteral("--month"),
                  QStringLiteral("2024-02")});
-  QVERIFY(process.waitForFinished(60000));
-  QCOMPARE(process.exitCode(), 0);
-  const QImage image(out);
-  QCOMPARE(image.size(), QSize(1920, 1080));
-  // No picture of the user's yet: the calendar alone on black, in the top right corner.
-  const auto inked = [&image](QRect rect) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-      for (int x = rect.left(); x <= rect.right(); ++x) {
-        if (image.pixelColor(x, y) != QColor(Qt::black)) return true;
-      }
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+  return QImage(out);
+}
+
+bool AnyNotBlack(const QImage& image, QRect rect) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (image.pixelColor(x, y) != QColor(Qt::black)) return true;
     }
-    return false;
-  };
-  QVERIFY(inked(QRect(1920 - 163, 0, 163, 150)));
-  QVERIFY(!inked(QRect(1000, 0, 500, 1080)));
+  }
+  return false;
+}
+
+void WallpaperTest::renderCommandWritesThePicture() {
+  QTemporaryDir home;
+  const QRect corner(1920 - 163, 0, 163, 150);
+  // No picture of the user's yet and both switches off: plain black.
+  const QImage plain = RenderWith(home);
+  QCOMPARE(plain.size(), QSize(1920, 1080));
+  QVERIFY(!AnyNotBlack(plain, corner));
+
+  qputenv("KAVO_HOME", home.path().toLocal8Bit());
+  {
+    kavo::SilentPrompter quiet;
+    kavo::EzIO settings(quiet, kavo::platform::User());
+    settings.SetStreamAs({}, kavo::kStreamCreate);
+    settings.Record("lv", "3");  // a settings set as the window leaves it
+    kavo::accessories::WriteWallpaperSwitches(settings, {true, false});
+  }
+  qunsetenv("KAVO_HOME");
+  const QImage withCalendar = RenderWith(home);
+  QCOMPARE(withCalendar.size(), QSize(1920, 1080));
+  QVERIFY(AnyNotBlack(withCalendar, corner));  // the calendar, in the top right corner
+  QVERIFY(!AnyNotBlack(withCalendar, QRect(1000, 0, 500, 1080)));
 }
 
 void WallpaperTest::renderCommandRefusesBadInput_data() {

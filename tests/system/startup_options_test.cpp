@@ -27,19 +27,14 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// The command the desktop runs, undoing the string escapes, the quoting and "%%".
+// The command the desktop runs: string escapes, quoting and field codes undone. The entry has
+// no file code, so the file given here comes last.
 std::vector<std::string> ExecArguments(const std::string& entryText) {
   const std::optional<platform::DesktopApp> app =
       platform::ParseDesktopEntry(entryText, "kavolane.desktop");
   if (!app) return {};
   std::error_code ec;
-  std::vector<std::string> args = platform::SplitExec(app->exec, ec);
-  for (std::string& arg : args) {
-    for (std::size_t at = arg.find("%%"); at != std::string::npos; at = arg.find("%%", at + 1)) {
-      arg.erase(at, 1);
-    }
-  }
-  return args;
+  return platform::ExpandExec(app->exec, "FILE", ec);
 }
 
 class AutostartTest : public ::testing::Test {
@@ -72,7 +67,8 @@ TEST_F(AutostartTest, ExecQuotesTheProgramPath) {
   const std::string kPrograms[] = {
       "/usr/bin/kavolane",         "/home/me/My Apps/kavolane",
       "/opt/a\"b$c`d\\e/kavolane",  // the four characters quoting escapes
-      "/tmp/100%/kavolane",         // "%" would start a field code
+      "/tmp/100%/kavolane",         // "%" would start a field code...
+      "/tmp/50%f/kavolane",         // ...even one that takes a file
       "/tmp/ünï;&|*?/kavolane",
   };
   for (const std::string& program : kPrograms) {
@@ -80,7 +76,7 @@ TEST_F(AutostartTest, ExecQuotesTheProgramPath) {
     std::error_code ec;
     ASSERT_TRUE(platform::WriteAutostartEntry(program, ec)) << ec.message();
     EXPECT_EQ(ExecArguments(ReadText(EntryPath())),
-              (std::vector<std::string>{program, "/Startup"}));
+              (std::vector<std::string>{program, "/Startup", "FILE"}));
     EXPECT_TRUE(platform::AutostartEntryOn());
   }
 }
