@@ -19,7 +19,9 @@ namespace {
 constexpr double kPixelsPerPoint = 96.0 / 72.0;  // the picture is drawn at 96 dots per inch
 constexpr int kDaysInWeek = 7;
 constexpr int kTitleRightSlack = 2;  // a fitting title ends this far right of the grid
-constexpr int kRowGap = 1;           // between the day names and the first row of numbers
+constexpr int kRowGap = 1;
+constexpr int kNumberGap = 5;  // least room between two day numbers           // between the day
+                               // names and the first row of numbers
 
 QFont FontAt(const QString& family, double points, bool bold) {
   QFont font(family);
@@ -139,7 +141,9 @@ CalendarPlacement PlaceCalendar(const WallpaperInputs& inputs) {
   const QFontMetrics big(fonts.big);
   const QFontMetrics small(fonts.small);
   CalendarPlacement at;
-  at.columnWidth = small.horizontalAdvance(QStringLiteral("Wed")) + layout::kCellPadding;
+  // A font wider than the one the column was measured for would run two-digit days together.
+  at.columnWidth = std::max(small.horizontalAdvance(QStringLiteral("Wed")) + layout::kCellPadding,
+                            big.horizontalAdvance(QStringLiteral("30")) + kNumberGap);
   at.rowHeight = big.height();
   const int gridWidth = at.columnWidth * kDaysInWeek;
   // Fonts wider than the ones the column was measured for would push the grid off the right
