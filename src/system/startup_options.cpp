@@ -36,7 +36,7 @@ bool SwitchRunAtStartup(EzIO& settings, Prompter& prompter, bool on, std::string
       on ? platform::WriteAutostartEntry(programPath, ec) : platform::RemoveAutostartEntry(ec);
   if (!done) ShowFailure(prompter, on, ec);
   const bool nowOn = platform::AutostartEntryOn();
-  settings.Record(kRunKey, nowOn ? "1" : "0");
+  settings.Record(kRunKey, nowOn ? "True" : "False");  // the form the window reads back
   settings.SaveRecords({}, true);
   return nowOn;
 }

@@ -10,8 +10,8 @@
 
 namespace kavo::startup {
 
-// Turns running at logon on or off for the program at `programPath` and records "ru" as "1"
-// or "0". Turning it off asks first; Cancel keeps it on. A failure to write or remove the
+// Turns running at logon on or off for the program at `programPath` and records "ru" as "True"
+// or "False". Turning it off asks first; Cancel keeps it on. A failure to write or remove the
 // entry is shown, and the record keeps what is really on disk. Returns whether it is on now.
 bool SwitchRunAtStartup(EzIO& settings, Prompter& prompter, bool on, std::string_view programPath);
 

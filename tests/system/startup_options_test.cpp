@@ -11,6 +11,7 @@
 #include "platform/platform_env.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_home.h"
+#include "system/window_settings.h"
 
 namespace kavo::startup {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(AutostartTest, RemovedOrHiddenEntryIsOff) {
 TEST_F(AutostartTest, SwitchingOffAsksAndCancelKeepsItOn) {
   EzIO& settings = Settings();
   EXPECT_TRUE(SwitchRunAtStartup(settings, prompter_, true, "/usr/bin/kavolane"));
-  EXPECT_EQ(settings.GetValue("ru"), "1");
+  EXPECT_EQ(settings.GetValue("ru"), "True");
   EXPECT_TRUE(prompter_.shown.empty());
 
   prompter_.answers = {MsgAnswer::kCancel};
@@ -111,14 +112,15 @@ TEST_F(AutostartTest, SwitchingOffAsksAndCancelKeepsItOn) {
   EXPECT_EQ(prompter_.shown[0].title, "Disabling Run at Start Up");
   EXPECT_EQ(prompter_.shown[0].buttons, MsgButtons::kOkCancel);
   EXPECT_TRUE(std::filesystem::exists(EntryPath()));
-  EXPECT_EQ(settings.GetValue("ru"), "1");
+  EXPECT_EQ(settings.GetValue("ru"), "True");
 
   prompter_.answers = {MsgAnswer::kOk};
   EXPECT_FALSE(SwitchRunAtStartup(settings, prompter_, false, "/usr/bin/kavolane"));
   EXPECT_FALSE(std::filesystem::exists(EntryPath()));
   EzIO reread(prompter_, "tester");
   reread.SetStreamAs({});
-  EXPECT_EQ(reread.GetValue("ru"), "0");
+  EXPECT_EQ(reread.GetValue("ru"), "False");
+  EXPECT_FALSE(ReadWindowSettings(reread, "My Computer").runAtStartup);  // the menu shows it off
 }
 
 TEST_F(AutostartTest, AnEntryThatCannotBeWrittenIsShownAndNotRecordedAsOn) {
@@ -128,7 +130,7 @@ TEST_F(AutostartTest, AnEntryThatCannotBeWrittenIsShownAndNotRecordedAsOn) {
   EXPECT_FALSE(SwitchRunAtStartup(settings, prompter_, true, "/usr/bin/kavolane"));
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_NE(prompter_.shown[0].text.find("could not be written"), std::string::npos);
-  EXPECT_EQ(settings.GetValue("ru"), "0");
+  EXPECT_EQ(settings.GetValue("ru"), "False");
 }
 
 TEST_F(AutostartTest, StartupPathIsStoredWithItsTick) {
