@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "accessories/gui/wallpaper_desktop.h"
 #include "fileops/folder_lock.h"
 #include "platform/file_system.h"
 #include "platform/program_folder.h"
@@ -268,12 +269,25 @@ int main(int argc, char** argv) {
       QStringLiteral("preview"),
       QStringLiteral("With --screenshot: open the preview panel (it shows the --select item)."));
   parser.addOption(preview);
+  const QCommandLineOption renderWallpaper(
+      QStringLiteral("render-wallpaper"),
+      QStringLiteral("Write the wallpaper with the calendar and memos to FILE (PNG) and exit."),
+      QStringLiteral("FILE"));
+  parser.addOption(renderWallpaper);
+  const QCommandLineOption month(QStringLiteral("month"),
+                                 QStringLiteral("With --render-wallpaper: the month, YYYY-MM."),
+                                 QStringLiteral("YYYY-MM"));
+  parser.addOption(month);
   parser.addPositionalArgument(
       QStringLiteral("PLACE"),
       QStringLiteral("Place to open: a folder, a drive, \"My Computer\" or \"Archives\"."),
       QStringLiteral("[PLACE]"));
   parser.process(app);
 
+  if (parser.isSet(renderWallpaper)) {
+    return kavo::accessories::RenderWallpaperFile(parser.value(renderWallpaper),
+                                                  parser.value(month));
+  }
   if (parser.isSet(screenshot)) {
     ScreenshotRequest request;
     request.path = parser.value(screenshot);

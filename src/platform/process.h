@@ -31,4 +31,19 @@ void SleepYielding(std::chrono::milliseconds total, const std::function<bool()>&
 // shell, in a session of its own; nobody waits for it, and it is reaped when it ends.
 bool StartDetached(const std::vector<std::string>& argv, std::error_code& ec);
 
+// What a program run to its end gave back.
+struct ProgramRun {
+  bool started = false;  // false: not found or not startable (ec says why)
+  int exitCode = -1;     // -1 when it did not exit normally
+  std::string output;    // its standard output; its standard error is dropped
+  std::error_code ec;
+};
+
+// Runs a program from an argument vector (the first element found on PATH), never through a
+// shell, and waits for it. Only for short desktop tools: the caller's thread waits.
+ProgramRun RunProgram(const std::vector<std::string>& argv);
+
+// How core code runs programs, so that tests can put a fake in its place.
+using ProgramRunner = std::function<ProgramRun(const std::vector<std::string>& argv)>;
+
 }  // namespace kavo::platform

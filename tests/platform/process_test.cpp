@@ -118,3 +118,28 @@ TEST(SleepYieldingTest, WaitsWithoutBetween) { EXPECT_NO_THROW(SleepYielding(30m
 
 }  // namespace
 }  // namespace kavo::platform
+
+namespace kavo::platform {
+namespace {
+
+TEST(RunProgramTest, KeepsStandardOutputAndTheExitCode) {
+  const ProgramRun both = RunProgram({"sh", "-c", "printf 'out 1\\n'; echo err >&2; exit 3"});
+  EXPECT_TRUE(both.started);
+  EXPECT_EQ(both.exitCode, 3);
+  EXPECT_EQ(both.output, "out 1\n");  // standard error is not mixed in
+
+  // Arguments reach the program as they are: no shell splits or expands them.
+  const ProgramRun literal = RunProgram({"printf", "%s|", "a b", "$HOME", "*"});
+  EXPECT_EQ(literal.exitCode, 0);
+  EXPECT_EQ(literal.output, "a b|$HOME|*|");
+}
+
+TEST(RunProgramTest, AMissingProgramIsNotStarted) {
+  const ProgramRun run = RunProgram({"kavolane-no-such-program-here"});
+  EXPECT_FALSE(run.started);
+  EXPECT_TRUE(run.ec);
+  EXPECT_FALSE(RunProgram({}).started);
+}
+
+}  // namespace
+}  // namespace kavo::platform
