@@ -329,7 +329,7 @@ void AccessoriesWindow::SetMemoShown(bool shown) {
   const std::string key = SelectedKey();
   acc::SetMemoShown(*mio, key.substr(key.find('\\') + 1), shown);
   Relist();
-  RefreshWallpaper();
+  RefreshWallpaper(window_);
 }
 
 void AccessoriesWindow::DeleteMemo() {
@@ -338,7 +338,7 @@ void AccessoriesWindow::DeleteMemo() {
   const std::string key = SelectedKey();
   acc::DeleteMemo(*mio, key.substr(key.find('\\') + 1));
   Relist();
-  RefreshWallpaper();
+  RefreshWallpaper(window_);
 }
 
 std::string AccessoriesWindow::EditMemo(const std::string& name) {
@@ -364,7 +364,7 @@ std::string AccessoriesWindow::EditMemo(const std::string& name) {
     acc::AddMemo(*mio, acc::MemoFromInput(typed), Now());
   }
   if (window_.BrowseMode() == "O") Relist();
-  RefreshWallpaper();
+  RefreshWallpaper(window_);
   return typed;
 }
 

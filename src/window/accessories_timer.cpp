@@ -104,7 +104,7 @@ void BackgroundTimer::BackgroundDuties() {
 void BackgroundTimer::KeepWallpaperDate() {
   const int day = static_cast<int>(QDate::currentDate().toJulianDay() % 100000);
   if (day == wallpaperDay_) return;
-  if (wallpaperDay_ >= 0) RefreshWallpaper();
+  if (wallpaperDay_ >= 0) RefreshWallpaper(window_);
   wallpaperDay_ = day;
 }
 
@@ -354,7 +354,7 @@ void BackgroundTimer::AddTrayEntry(QMenu& menu, const std::string& entry) {
       // Blank: shown, empty: hidden.
       window_.Store()->Record(entry.ends_with("emos") ? "WPM" : "WPS", key == "show " ? " " : "");
       window_.Store()->SaveRecords();
-      RefreshWallpaper();
+      RefreshWallpaper(window_);
     } else {
       lists_.Command(key);
     }

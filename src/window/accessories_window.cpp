@@ -1,6 +1,7 @@
 #include "window/accessories_window.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFileDialog>
 #include <QMenu>
 #include <QDropEvent>
@@ -12,14 +13,17 @@
 #include <algorithm>
 #include <chrono>
 
+#include "accessories/gui/wallpaper_desktop.h"
 #include "accessories/memo_layout.h"
 #include "accessories/memo_store.h"
 #include "accessories/pick_store.h"
 #include "fileops/backup_layout.h"
 #include "fileops/backup_versions.h"
+#include "platform/desktop_wallpaper.h"
 #include "platform/enumerate.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "storage/text.h"
 #include "storage/utility_command.h"
 #include "tree/folder_tree.h"
@@ -90,8 +94,19 @@ AccessoriesList ListOfPlace(const std::string& path) {
   return AccessoriesList::kNone;
 }
 
-// The wallpaper work sets this; until then the memos are only stored.
-void RefreshWallpaper() {}
+// Runs on the GUI thread: the settings belong to the window. The desktop's own commands are
+// quick, and it happens when a memo or switch changes, or once a day.
+void RefreshWallpaper(BrowserWindow& window) {
+  EzIO* settings = window.Store();
+  if (settings == nullptr) return;  // a window without settings leaves the desktop alone
+  const std::string user = window.Values().User;
+  EzIO memos(window.Ask(), user);
+  accessories::WallpaperSources sources{*settings, memos, user};
+  const platform::WallpaperOutcome outcome = accessories::RefreshDesktopWallpaper(
+      sources, platform::RunProgram, platform::CurrentDesktop(), QDate::currentDate());
+  settings->SetStreamAs({}, kStreamCreate);
+  if (!outcome.ok) window.Ask().Status(outcome.message);
+}
 
 AccessoriesWindow::AccessoriesWindow(BrowserWindow& window)
     : QObject(&window), window_(window), timer_(new BackgroundTimer(window, *this)) {

@@ -36,7 +36,7 @@ inline constexpr char kMemoTag[] = "WL";
 inline constexpr char kCategoryTag[] = "fv";
 
 // Draws the shown memos and the calendar on the wallpaper.
-void RefreshWallpaper();
+void RefreshWallpaper(BrowserWindow& window);
 
 class AccessoriesWindow : public QObject {
   Q_OBJECT

@@ -5,9 +5,11 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include "accessories/memo_store.h"
 #include "platform/paths.h"
 #include "search/entry_comments.h"
 #include "storage/text.h"
+#include "window/accessories_window.h"
 #include "window/browser_window.h"
 #include "window/folder_list_model.h"
 #include "window/item_view.h"
@@ -41,11 +43,15 @@ QString StoredText(BrowserWindow& window, const std::string& key) {
   return lines.join('\n');
 }
 
-// A memo's text as its row shows it: the list holds the memo's whole text.
+// A memo's whole text, from the memo set (the row shows a name made from it).
 QString MemoText(BrowserWindow& window, const std::string& key) {
-  const FolderListModel* model = window.ItemList()->Model();
-  const std::optional<int> row = model->RowOfKey(Q(key));
-  return row ? model->Item(*row).text : QString();
+  const std::string name = key.substr(key.find('\\') + 1);
+  EzIO* memos = window.Lists()->Memos();
+  if (memos == nullptr) return {};
+  for (const accessories::Memo& memo : accessories::ListMemos(*memos)) {
+    if (memo.name == name) return Q(memo.text);
+  }
+  return {};
 }
 
 }  // namespace

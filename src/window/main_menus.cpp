@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/autostart.h"
 #include "system/program_version.h"
+#include "system/startup_options.h"
 #include "window/appearance.h"
 #include "window/accessories_window.h"
 #include "window/browser_window.h"
@@ -22,7 +24,6 @@ namespace kavo::window {
 namespace {
 
 // What a disabled entry waits for, in its tooltip.
-constexpr char kNeedsTimer[] = "Not yet available: comes with the background timer";
 constexpr char kNeedsIcons[] = "Not yet available: comes with folder icons";
 constexpr char kNeedsHiddenDrives[] = "Not yet available: comes with hidden drives";
 constexpr char kNeedsMounting[] = "Not yet available: comes with mounting folders as drives";
@@ -172,11 +173,26 @@ void MainMenus::MakeOptions(QMenuBar* bar) {
   Add(skin, "skin", 40, "-");
   connect(Add(skin, "skin", 50, tr("&Reset")), &QAction::triggered, appearance,
           &AppearanceMenu::Reset);
-  QAction* startup = Later(options, "opt", 20, tr("Run Program at Startup"), kNeedsTimer);
+  // What the desktop will do at logon is the autostart entry, whatever the settings say.
+  QAction* startup = Add(options, "opt", 20, tr("Run Program at Startup"));
   startup->setCheckable(true);
-  startup->setChecked(window_.Settings().runAtStartup);
+  startup->setChecked(platform::AutostartEntryOn());
+  connect(startup, &QAction::triggered, this, [this, startup](bool on) {
+    EzIO* store = window_.Store();
+    const bool now = store != nullptr &&
+                     startup::SwitchRunAtStartup(*store, window_.Ask(), on,
+                                                 platform::ExecutablePath());
+    startup->setChecked(store == nullptr ? !on : now);
+  });
   Add(options, "opt", 30, "-");
-  Later(options, "opt", 40, tr("Set Here as Startup Path"), kNeedsTimer);
+  QAction* here = Add(options, "opt", 40, tr("Set Here as Startup Path"));
+  here->setCheckable(true);
+  here->setChecked(window_.Settings().startupPathSet);
+  connect(here, &QAction::triggered, this, [this](bool on) {
+    if (EzIO* store = window_.Store()) {
+      startup::SetStartupPath(*store, window_.CurPath(), on, window_.Values().MyComputerName);
+    }
+  });
 }
 
 void MainMenus::MakeHelp(QMenuBar* bar) {

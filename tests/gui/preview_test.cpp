@@ -21,7 +21,9 @@
 
 #include "gui/window_fixture.h"
 #include "gui/window_wait.h"
+#include "accessories/memo_store.h"
 #include "search/entry_comments.h"
+#include "window/accessories_window.h"
 #include "support/scripted_prompter.h"
 #include "window/browser_window.h"
 #include "window/core/preview_text.h"
@@ -98,6 +100,7 @@ class PreviewTest : public QObject {
   void WrapAndFindWorkOnTheText();
   void StoredEntryShowsWhatTheImageKeeps();
   void WindowSelectionDrivesThePreview();
+  void MemoShowsItsWholeText();
 
  private:
   // Shows `request` and waits until the panel has drawn it.
@@ -355,6 +358,29 @@ void PreviewTest::WindowSelectionDrivesThePreview() {
                             kWaitMs);
   window->TogglePreview();
   QCOMPARE(window->PreviewPane()->Kind(), PreviewKind::kNone);
+}
+
+void PreviewTest::MemoShowsItsWholeText() {
+  kavo::testing_support::HomeAndDriveD place;
+  QVERIFY(place.Valid());
+  auto store = kavo::testing_support::StoreSearchingD(ask_);
+  QVERIFY(store);
+  ScriptedPrompter windowAsk;
+  auto window = std::make_unique<kavo::window::BrowserWindow>(
+      kavo::testing_support::TestWindowStart(store.get(), &windowAsk));
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  const std::string text = "Buy:\r\n- milk \\ bread | eggs > 2\r\nthen call";
+  kavo::EzIO* memos = window->Lists()->Memos();
+  QVERIFY(memos != nullptr);
+  kavo::accessories::AddMemo(*memos, text, "2026-12-01 10:00:00");
+  window->OpenFolder("WL");
+  QCOMPARE(window->Items()->rowCount(), 1);
+  window->TogglePreview();
+  window->ItemList()->SelectKey(window->Items()->Item(0).key, true);
+  QTRY_COMPARE_WITH_TIMEOUT(window->PreviewPane()->Kind(), PreviewKind::kMemo, kWaitMs);
+  QCOMPARE(window->PreviewPane()->TextBox()->toPlainText(),
+           QString::fromStdString(text).replace("\r\n", "\n"));
 }
 
 QTEST_MAIN(PreviewTest)
