@@ -6,6 +6,7 @@
 #include "platform/drive_facts.h"
 #include "platform/process.h"
 #include "search/entry_comments.h"
+#include "search/folder_read_ahead.h"
 #include "search/image_facts.h"
 #include "search/image_layout.h"
 #include "search/search_index.h"
@@ -125,11 +126,16 @@ ImageBuildResult Build::Run(char letter) {
   // Opening a folder of a drive that may sleep (removable, network) gets a deadline.
   const bool fixed =
       platform::DriveKindValue(drive) == static_cast<int>(platform::DriveKind::kFixed);
-  ImageWalk walk(zio_, context_, progress_, records, info,
-                 fixed ? platform::kNoDeadline : kSlowFolderDeadline, options_.listFolder);
+  const std::chrono::milliseconds deadline = fixed ? platform::kNoDeadline : kSlowFolderDeadline;
+  const std::string root = drive + "\\";
+  std::optional<FolderReadAhead> readAhead;
+  if (ShouldReadAhead(options_.oneThread)) readAhead.emplace(options_.listFolder, root, deadline);
+  ImageWalk walk(zio_, context_, progress_, records, info, deadline,
+                 readAhead ? readAhead->Lister() : options_.listFolder);
   std::error_code ec;
-  const auto rootStatus = platform::Status(drive + "\\", ec);
-  walk.ListFile(drive + "\\", rootStatus ? rootStatus->modified : platform::FileTime{});
+  const auto rootStatus = platform::Status(root, ec);
+  walk.ListFile(root, rootStatus ? rootStatus->modified : platform::FileTime{});
+  readAhead.reset();  // a stopped walk leaves the reader waiting for room
   platform::SetPriority(platform::kPriorityClassNormal, platform::kThreadPriorityNormal);
   result_.counters = walk.Counters();
   result_.unreadableFolders = walk.UnreadableFolders();

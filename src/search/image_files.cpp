@@ -4,6 +4,7 @@
 #include "search/image_layout.h"
 #include "search/search_index.h"
 #include "storage/record_layout.h"
+#include "storage/record_set_files.h"
 
 namespace kavo::search {
 
@@ -19,11 +20,11 @@ ImageFiles ImageFiles::Named(std::string_view imageName) {
 }
 
 bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec) {
-  return platform::RenameReplacing(from.Record(), to.Record(), ec) &&
-         platform::RenameReplacing(from.Info(), to.Info(), ec);
+  return ReplaceRecordSet(from.Record(), to.Record(), ec);
 }
 
 void DeleteImage(const ImageFiles& image) {
+  SettleRecordSet(image.Record());  // else a pending move would bring the image back
   std::error_code ec;
   for (const std::string& path : {image.Record(), image.Info(), image.Preview(), image.Index()}) {
     platform::RemoveFile(path, ec);

@@ -23,7 +23,7 @@ struct ImageFiles {
 };
 
 // Moves the record and info files of `from` over those of `to` (the preview companion stays
-// where it is). Each file is replaced in one step; true when both moved.
+// where it is) as one step (record_set_files.h); true when both moved.
 bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec);
 // Deletes all three files of an image and its search index; missing ones are no error.
 void DeleteImage(const ImageFiles& image);

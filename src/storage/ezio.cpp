@@ -6,6 +6,7 @@
 #include "platform/program_folder.h"
 #include "storage/record_layout.h"
 #include "storage/record_lines.h"
+#include "storage/record_set_files.h"
 #include "storage/text.h"
 
 namespace kavo {
@@ -122,6 +123,7 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
     name = recName_.empty() ? name : recName_;
   }
   dataPath_ = RecordFilePath(name);
+  SettleRecordSet(dataPath_);  // an image whose move a crash cut short is completed first
   const bool exists = platform::Exists(dataPath_);
   if (!exists && (flag & kStreamCreate) == 0) return true;
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/file_steps.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 
@@ -168,11 +169,13 @@ bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& 
     return false;
   }
   if (!MayReplace(target, ec)) return false;
+  BeforeFileStep();
   TempFile temp;
-  if (!temp.Create(target, ec) || !temp.WriteAll(data, ec) || !temp.TakeOwnerAndMode(target, ec) ||
-      !temp.CommitOver(target, ec)) {
+  if (!temp.Create(target, ec) || !temp.WriteAll(data, ec) || !temp.TakeOwnerAndMode(target, ec)) {
     return false;
   }
+  BeforeFileStep();  // written, not yet renamed over the old file
+  if (!temp.CommitOver(target, ec)) return false;
   SyncFolder(posix::ParentPath(target));
   return true;
 }
