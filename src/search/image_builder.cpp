@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "platform/drive_facts.h"
 #include "platform/process.h"
@@ -50,9 +51,22 @@ void RecordFacts(EzIO& zio, const platform::DriveFacts& facts) {
 
 // The folder lines were appended to the Temp record file; the store puts the dictionary it
 // gathered in front of them, then the drive's facts line.
-void FinishTempRecordSet(EzIO& zio, const ImageFiles& temp, const platform::DriveFacts& facts) {
+// The Temp record file after a line break, read straight into one string: the records are
+// tens of megabytes, and a joined copy would double what the build holds at this point.
+std::string RecordsAfterLineBreak(const std::string& path) {
   std::error_code ec;
-  zio.SetData(std::string(rl::kCrLf) + platform::ReadWholeFile(temp.Record(), ec));
+  const platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
+  const std::uint64_t size = file.IsOpen() ? file.Size(ec).value_or(0) : 0;
+  std::string data(rl::kCrLf.size() + size, '\0');
+  std::copy(rl::kCrLf.begin(), rl::kCrLf.end(), data.begin());
+  const std::size_t read =
+      size == 0 ? 0 : file.ReadAt(0, std::span<char>(data).subspan(rl::kCrLf.size()), ec);
+  data.resize(rl::kCrLf.size() + read);
+  return data;
+}
+
+void FinishTempRecordSet(EzIO& zio, const ImageFiles& temp, const platform::DriveFacts& facts) {
+  zio.SetData(RecordsAfterLineBreak(temp.Record()));
   zio.SaveRecords(il::kTempImage, true);
   RecordFacts(zio, facts);
   zio.SaveRecords(il::kTempImage, false);
@@ -183,6 +197,7 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
     zio_.SetStreamAs({}, 0);
   }
   if (!MoveImage(temp_, ImageFiles::Named(name), ec)) return Failed(ec.message());
+  platform::ReleaseFreeMemory();  // the saved records' buffers, before the index's own
   // Without its index the image is still searched, only slower (and the search writes it).
   WriteSearchIndex(ImageFiles::Named(name).Record(), ec);
   result_.outcome = ImageBuildOutcome::kDone;
