@@ -43,21 +43,28 @@ class FolderReadAhead {
     std::vector<platform::FolderEntry> entries;
   };
 
-  void Read(std::stop_token stop);
-  bool Put(Listed listed, std::stop_token& stop);
+  void Read();
+  bool Put(Listed listed);
+  bool Stopping();
   platform::ListResult Take(std::string_view folder, std::vector<platform::FolderEntry>& out,
                             std::chrono::milliseconds deadline, std::error_code& ec);
 
   FolderLister lister_;
   std::string root_;
   std::chrono::milliseconds deadline_;
+  // Each side sleeps only for a batch (the walk) or for room (the reader), and is woken only
+  // when it sleeps: a hand-over per folder would cost two futex calls per folder.
   std::mutex mutex_;
-  std::condition_variable_any changed_;
+  std::condition_variable batchReady_;
+  std::condition_variable roomReady_;
   std::deque<Listed> queue_;
   std::size_t queuedEntries_ = 0;
-  bool finished_ = false;  // the reader has read everything, or was stopped
+  bool walkWaiting_ = false;
+  bool readerWaiting_ = false;
+  bool finished_ = false;   // the reader has read everything, or was stopped
   bool abandoned_ = false;  // the walk left the order: it reads for itself from now on
-  std::jthread reader_;  // last: starts after every member above exists
+  bool stopping_ = false;   // the walk is over
+  std::thread reader_;      // last: starts after every member above exists
 };
 
 // Whether a build reads ahead: never when asked for one thread, nor on a one-core machine.
