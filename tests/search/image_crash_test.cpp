@@ -105,7 +105,7 @@ class ImageCrashTest : public ::testing::Test {
     ASSERT_NE(oldAnswer_.find("plan.txt"), std::string::npos) << oldAnswer_;
   }
 
-  // After a kill: the old or the new answer, and a build afterwards works.
+  // After a kill: the old answer or the new one, through the index and without it.
   void ExpectWhole(const std::string& when) {
     const std::string answer = Answer();
     EXPECT_TRUE(answer == oldAnswer_ || answer == newAnswer_) << when << ":\n" << answer;
