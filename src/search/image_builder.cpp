@@ -154,7 +154,9 @@ ImageBuildResult Build::Run(char letter) {
   result_.counters = walk.Counters();
   result_.unreadableFolders = walk.UnreadableFolders();
   result_.damagedArchives = walk.DamagedArchives();
-  const bool written = records.Close() && info.Close();
+  // The record file is saved again (and flushed) when the image is finished; the info file
+  // is moved as it is.
+  const bool written = records.Close() && info.CloseDurably();
 
   const std::optional<platform::DriveFacts> facts = platform::ReadDriveFacts(letter);
   if (!facts || !facts->ready) {

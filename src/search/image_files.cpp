@@ -61,4 +61,11 @@ bool AppendFile::Close() {
   return ok;
 }
 
+bool AppendFile::CloseDurably() {
+  std::error_code ec;
+  const bool ok = Flush() && file_.IsOpen() && file_.Sync(ec);
+  file_.Close();
+  return ok;
+}
+
 }  // namespace kavo::search

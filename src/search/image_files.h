@@ -35,6 +35,9 @@ class AppendFile {
   void Append(std::string_view text);
   bool Flush();  // false once any write failed
   bool Close();
+  // Also waits until the text is on the disk: a file moved into place as one step must be
+  // whole after a power cut too.
+  bool CloseDurably();
 
  private:
   static constexpr std::size_t kFlushBytes = 1 << 22;
