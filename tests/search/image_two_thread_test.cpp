@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <stop_token>
+#include <thread>
 
 #include "platform/enumerate.h"
 #include "platform/platform_env.h"
@@ -116,7 +117,14 @@ class ImageTwoThreadTest : public ::testing::TestWithParam<unsigned> {
   // image itself is written).
   std::map<std::string, std::string> Build(bool oneThread, ImageBuildResult& result) {
     ImageBuildOptions options;
-    options.listFolder = RefusingLister;
+    // Counts where folders were read: a read-ahead that fell out of step would still give
+    // the right image, only by reading every folder on the walking thread.
+    options.listFolder = [this, self = std::this_thread::get_id()](
+                             std::string_view path, std::vector<platform::FolderEntry>& out,
+                             std::chrono::milliseconds deadline, std::error_code& ec) {
+      ++(std::this_thread::get_id() == self ? readOnWalk_ : readAhead_);
+      return RefusingLister(path, out, deadline, ec);
+    };
     options.oneThread = oneThread;
     result = BuildImage(zio_, context_, "D:\\", options, progress_);
     std::map<std::string, std::string> files;
@@ -137,6 +145,8 @@ class ImageTwoThreadTest : public ::testing::TestWithParam<unsigned> {
   UtilityContext context_{prompter_};
   EzIO zio_{prompter_, "tester"};
   Progress progress_;
+  std::atomic<int> readOnWalk_{0};
+  std::atomic<int> readAhead_{0};
 };
 
 TEST_P(ImageTwoThreadTest, RandomTreeGivesTheSameImageBothWays) {
@@ -144,7 +154,11 @@ TEST_P(ImageTwoThreadTest, RandomTreeGivesTheSameImageBothWays) {
   ImageBuildResult one;
   ImageBuildResult two;
   const auto oneThread = Build(true, one);
+  EXPECT_EQ(readAhead_.exchange(0), 0);
+  const int folders = readOnWalk_.exchange(0);
   const auto twoThreads = Build(false, two);
+  EXPECT_EQ(readOnWalk_.load(), 0) << "the walk read folders itself";
+  EXPECT_EQ(readAhead_.load(), folders);
   ASSERT_EQ(one.outcome, ImageBuildOutcome::kDone) << one.error;
   ASSERT_EQ(two.outcome, ImageBuildOutcome::kDone) << two.error;
   for (const auto& [name, bytes] : oneThread) {
