@@ -40,7 +40,8 @@ echo "## Building (warm cache)"
 printf '%-44s %10s\n' "operation" "seconds"
 printf '%-44s %10s\n' "find TREE -printf '%p\\t%s\\t%T@\\n'" \
   "$(seconds find "$tree" -printf '%p\t%s\t%T@\n')"
-printf '%-44s %10s\n' "kavo image build T:" "$(seconds k image build 'T:')"
+printf '%-44s %10s\n' "kavo image build T: --one-thread" "$(seconds k image build 'T:' --one-thread)"
+printf '%-44s %10s\n' "kavo image build T: (reads folders ahead)" "$(seconds k image build 'T:')"
 mem=$(peak_mb "$kavo" --home "$work/home" image build 'T:')
 printf '%-44s %10s\n' "kavo image build T: (peak MB)" "$mem"
 if has updatedb; then

@@ -33,7 +33,7 @@ namespace kavo::cli {
 namespace {
 
 constexpr std::string_view kImageUsage =
-    "usage: kavo image build PLACE [--label LABEL] [-v]\n"
+    "usage: kavo image build PLACE [--label LABEL] [-v] [--one-thread]\n"
     "       kavo image list\n"
     "       kavo image delete KIND\\NAME\n"
     "\n"
@@ -49,6 +49,8 @@ constexpr std::string_view kImageUsage =
     "end, standard error names what the image lacks: folders that could not be read and\n"
     "archives that are damaged or incomplete (what could be listed is kept), the first few\n"
     "of each, or all of them with -v. A PLACE that does not exist is refused.\n"
+    "The build reads folders on a second thread; --one-thread reads them on the walking\n"
+    "thread (the image is the same byte for byte).\n"
     "\n"
     "list prints one row per stored image: kind code, image name, file system, total bytes,\n"
     "free bytes, lent to, comment (the last two as set in the window).\n"
@@ -66,6 +68,7 @@ struct ImageArgs {
   std::vector<std::string> words;
   std::optional<std::string> label;
   bool verbose = false;  // -v: every folder and archive missing from the image is named
+  bool oneThread = false;  // --one-thread: no second thread reading folders ahead
 };
 
 // The worker's questions and damaged-archive notes and the main thread's progress line all
@@ -216,6 +219,7 @@ int ImageBuild(CommandContext& context, const ImageArgs& args) {
   }
   search::ImageBuildOptions options;
   options.label = args.label;
+  options.oneThread = args.oneThread;
   InterruptStop interrupt;
   BuildConsole console(context.prompter, context.err, ErrIsTerminal(context));
   const search::ImageBuildResult result =
@@ -293,6 +297,8 @@ std::optional<std::string> ParseImageArgs(std::span<const std::string> args, Ima
     optionsEnded = optionsEnded || arg == "--";
     if (!optionsEnded && (arg == "-v" || arg == "--verbose")) {
       out.verbose = true;
+    } else if (!optionsEnded && arg == "--one-thread") {
+      out.oneThread = true;
     } else {
       rest.push_back(arg);
     }
@@ -312,10 +318,10 @@ int RunImage(CommandContext& context, std::span<const std::string> args) {
   if (auto error = ParseImageArgs(args.subspan(1), parsed)) {
     return UsageError(context, kImageSpec, *error);
   }
-  if ((parsed.label || parsed.verbose) && !verb->takesLabel) {
-    return UsageError(
-        context, kImageSpec,
-        "image " + std::string(verb->word) + (parsed.label ? " takes no --label" : " takes no -v"));
+  if ((parsed.label || parsed.verbose || parsed.oneThread) && !verb->takesLabel) {
+    const char* option = parsed.label ? "--label" : parsed.verbose ? "-v" : "--one-thread";
+    return UsageError(context, kImageSpec,
+                      "image " + std::string(verb->word) + " takes no " + option);
   }
   if (parsed.words.size() != verb->words) {
     return UsageError(

@@ -23,6 +23,11 @@ constexpr int kThreadPriorityHighest = 2;
 // not an error.
 void SetPriority(int priorityClass, int threadPriority);
 
+// Hands memory that was freed back to the host. After a phase that held large buffers (an
+// image's records while they were saved) the allocator may otherwise keep them, and the
+// next phase's memory adds on top of them.
+void ReleaseFreeMemory();
+
 // Waits `total` in 20 ms steps, calling `between` before and after each step; stops early
 // when it returns true.
 void SleepYielding(std::chrono::milliseconds total, const std::function<bool()>& between);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "platform/drive_facts.h"
 #include "platform/process.h"
 #include "search/entry_comments.h"
+#include "search/folder_read_ahead.h"
 #include "search/image_facts.h"
 #include "search/image_layout.h"
 #include "search/search_index.h"
@@ -49,9 +51,22 @@ void RecordFacts(EzIO& zio, const platform::DriveFacts& facts) {
 
 // The folder lines were appended to the Temp record file; the store puts the dictionary it
 // gathered in front of them, then the drive's facts line.
-void FinishTempRecordSet(EzIO& zio, const ImageFiles& temp, const platform::DriveFacts& facts) {
+// The Temp record file after a line break, read straight into one string: the records are
+// tens of megabytes, and a joined copy would double what the build holds at this point.
+std::string RecordsAfterLineBreak(const std::string& path) {
   std::error_code ec;
-  zio.SetData(std::string(rl::kCrLf) + platform::ReadWholeFile(temp.Record(), ec));
+  const platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
+  const std::uint64_t size = file.IsOpen() ? file.Size(ec).value_or(0) : 0;
+  std::string data(rl::kCrLf.size() + size, '\0');
+  std::copy(rl::kCrLf.begin(), rl::kCrLf.end(), data.begin());
+  const std::size_t read =
+      size == 0 ? 0 : file.ReadAt(0, std::span<char>(data).subspan(rl::kCrLf.size()), ec);
+  data.resize(rl::kCrLf.size() + read);
+  return data;
+}
+
+void FinishTempRecordSet(EzIO& zio, const ImageFiles& temp, const platform::DriveFacts& facts) {
+  zio.SetData(RecordsAfterLineBreak(temp.Record()));
   zio.SaveRecords(il::kTempImage, true);
   RecordFacts(zio, facts);
   zio.SaveRecords(il::kTempImage, false);
@@ -125,16 +140,23 @@ ImageBuildResult Build::Run(char letter) {
   // Opening a folder of a drive that may sleep (removable, network) gets a deadline.
   const bool fixed =
       platform::DriveKindValue(drive) == static_cast<int>(platform::DriveKind::kFixed);
-  ImageWalk walk(zio_, context_, progress_, records, info,
-                 fixed ? platform::kNoDeadline : kSlowFolderDeadline, options_.listFolder);
+  const std::chrono::milliseconds deadline = fixed ? platform::kNoDeadline : kSlowFolderDeadline;
+  const std::string root = drive + "\\";
+  std::optional<FolderReadAhead> readAhead;
+  if (ShouldReadAhead(options_.oneThread)) readAhead.emplace(options_.listFolder, root, deadline);
+  ImageWalk walk(zio_, context_, progress_, records, info, deadline,
+                 readAhead ? readAhead->Lister() : options_.listFolder);
   std::error_code ec;
-  const auto rootStatus = platform::Status(drive + "\\", ec);
-  walk.ListFile(drive + "\\", rootStatus ? rootStatus->modified : platform::FileTime{});
+  const auto rootStatus = platform::Status(root, ec);
+  walk.ListFile(root, rootStatus ? rootStatus->modified : platform::FileTime{});
+  readAhead.reset();  // a stopped walk leaves the reader waiting for room
   platform::SetPriority(platform::kPriorityClassNormal, platform::kThreadPriorityNormal);
   result_.counters = walk.Counters();
   result_.unreadableFolders = walk.UnreadableFolders();
   result_.damagedArchives = walk.DamagedArchives();
-  const bool written = records.Close() && info.Close();
+  // The record file is saved again (and flushed) when the image is finished; the info file
+  // is moved as it is.
+  const bool written = records.Close() && info.CloseDurably();
 
   const std::optional<platform::DriveFacts> facts = platform::ReadDriveFacts(letter);
   if (!facts || !facts->ready) {
@@ -177,6 +199,7 @@ ImageBuildResult Build::Finish(const platform::DriveFacts& facts) {
     zio_.SetStreamAs({}, 0);
   }
   if (!MoveImage(temp_, ImageFiles::Named(name), ec)) return Failed(ec.message());
+  platform::ReleaseFreeMemory();  // the saved records' buffers, before the index's own
   // Without its index the image is still searched, only slower (and the search writes it).
   WriteSearchIndex(ImageFiles::Named(name).Record(), ec);
   result_.outcome = ImageBuildOutcome::kDone;

@@ -41,6 +41,9 @@ struct ImageBuildOptions {
   std::optional<std::string> label;
   // How folders are read; tests put failures in.
   FolderLister listFolder = platform::ListFolder;
+  // Reads folders on the walking thread itself instead of a second one: for one-core
+  // machines and for checking that both ways give the same image.
+  bool oneThread = false;
 };
 
 // Why `label` cannot name an image ("the label is empty", "a label cannot hold any of ..."):

@@ -4,6 +4,7 @@
 #include "search/image_layout.h"
 #include "search/search_index.h"
 #include "storage/record_layout.h"
+#include "storage/record_set_files.h"
 
 namespace kavo::search {
 
@@ -19,11 +20,11 @@ ImageFiles ImageFiles::Named(std::string_view imageName) {
 }
 
 bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec) {
-  return platform::RenameReplacing(from.Record(), to.Record(), ec) &&
-         platform::RenameReplacing(from.Info(), to.Info(), ec);
+  return ReplaceRecordSet(from.Record(), to.Record(), ec);
 }
 
 void DeleteImage(const ImageFiles& image) {
+  SettleRecordSet(image.Record());  // else a pending move would bring the image back
   std::error_code ec;
   for (const std::string& path : {image.Record(), image.Info(), image.Preview(), image.Index()}) {
     platform::RemoveFile(path, ec);
@@ -56,6 +57,13 @@ bool AppendFile::Flush() {
 
 bool AppendFile::Close() {
   const bool ok = Flush();
+  file_.Close();
+  return ok;
+}
+
+bool AppendFile::CloseDurably() {
+  std::error_code ec;
+  const bool ok = Flush() && file_.IsOpen() && file_.Sync(ec);
   file_.Close();
   return ok;
 }

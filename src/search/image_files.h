@@ -23,7 +23,7 @@ struct ImageFiles {
 };
 
 // Moves the record and info files of `from` over those of `to` (the preview companion stays
-// where it is). Each file is replaced in one step; true when both moved.
+// where it is) as one step (record_set_files.h); true when both moved.
 bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec);
 // Deletes all three files of an image and its search index; missing ones are no error.
 void DeleteImage(const ImageFiles& image);
@@ -35,6 +35,9 @@ class AppendFile {
   void Append(std::string_view text);
   bool Flush();  // false once any write failed
   bool Close();
+  // Also waits until the text is on the disk: a file moved into place as one step must be
+  // whole after a power cut too.
+  bool CloseDurably();
 
  private:
   static constexpr std::size_t kFlushBytes = 1 << 22;

@@ -31,17 +31,16 @@ std::string Shown(std::string_view folder) {
   return std::string(folder);
 }
 
-bool IsWalkableFolder(const platform::FolderEntry& entry) {
-  // Links are listed, never followed; another file system is another drive.
-  return (entry.attributes & platform::kAttrDirectory) != 0 &&
-         (entry.attributes & platform::kAttrReparsePoint) == 0 && !entry.otherFileSystem;
-}
-
 std::string DateText(platform::FileTime time) {
   return time == platform::FileTime{} ? std::string() : platform::LocalDateTimeText(time);
 }
 
 }  // namespace
+
+bool IsWalkableFolder(const platform::FolderEntry& entry) {
+  return (entry.attributes & platform::kAttrDirectory) != 0 &&
+         (entry.attributes & platform::kAttrReparsePoint) == 0 && !entry.otherFileSystem;
+}
 
 std::string ListedText(const ImageCounters& counters) {
   return "Listed: " + std::to_string(counters.filesListed) + " files(" +

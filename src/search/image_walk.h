@@ -32,6 +32,10 @@ using FolderLister =
     std::function<platform::ListResult(std::string_view, std::vector<platform::FolderEntry>&,
                                        std::chrono::milliseconds, std::error_code&)>;
 
+// A folder the walk enters: links are listed, never followed; another file system is another
+// drive.
+bool IsWalkableFolder(const platform::FolderEntry& entry);
+
 class ImageWalk {
  public:
   // `zio` has the record set under construction selected: its dictionary receives the folder

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "platform/file_replace.h"
 #include "search/search_index_format.h"
 #include "storage/record_layout.h"
 #include "storage/record_lines.h"
@@ -133,9 +134,8 @@ class PostingBuilder {
     }
   }
 
-  // Appends the directory and the postings, by trigram, giving back each list's memory once
-  // it is written out (a million names make tens of megabytes of lists).
-  void Write(std::string& out) {
+  // Sorts the lists by trigram and appends their directory entries.
+  void WriteDirectory(std::string& out) {
     std::sort(lists_.begin(), lists_.end(),
               [](const List& a, const List& b) { return a.trigram < b.trigram; });
     std::uint64_t offset = 0;
@@ -147,10 +147,14 @@ class PostingBuilder {
       AppendU32(out, static_cast<std::uint32_t>(fmt::Hash(list.bytes)));
       offset += list.bytes.size();
     }
-    for (List& list : lists_) {
-      out += list.bytes;
-      std::string().swap(list.bytes);
-    }
+  }
+
+  // The postings in directory order, as views into the lists (valid while this lives).
+  std::vector<std::string_view> Postings() const {
+    std::vector<std::string_view> postings;
+    postings.reserve(lists_.size());
+    for (const List& list : lists_) postings.emplace_back(list.bytes);
+    return postings;
   }
 
   std::size_t PostingBytes() const {
@@ -220,46 +224,62 @@ std::string SearchIndexPath(std::string_view recordPath) {
   return std::string(recordPath) + std::string(fmt::kFileSuffix);
 }
 
-std::string BuildSearchIndex(std::string_view recordText, platform::FileTime recordTime) {
+namespace {
+
+// What one pass over the record file gathers; the record file is no longer needed after it.
+struct Gathered {
   std::string starts;
   std::string positions;
   PostingBuilder builder;
-  std::uint64_t position = 0;
-  std::uint32_t line = 0;
+  std::uint32_t lines = 0;
+  std::uint64_t infoLines = 0;
+  std::uint64_t recordSize = 0;
+  std::uint64_t recordSample = 0;
+  std::uint64_t recordTime = 0;
+};
+
+void Gather(std::string_view recordText, platform::FileTime recordTime, Gathered& g) {
   std::uint64_t lastEnd = 0;
   std::string scratch;
   std::string folded;
   ForEachFolderLine(recordText, [&](std::string_view raw, std::size_t start, std::size_t end) {
-    AppendU64(starts, start);
-    AppendU64(positions, position);
-    position += record_lines::PrefixNumber(raw);
+    AppendU64(g.starts, start);
+    AppendU64(g.positions, g.infoLines);
+    g.infoLines += record_lines::PrefixNumber(raw);
     text::FoldInto(folded, record_lines::AfterPrefix(record_lines::Decoded(raw, scratch)));
-    builder.AddText(folded, line++);
+    g.builder.AddText(folded, g.lines++);
     lastEnd = end;
   });
-  AppendU64(starts, lastEnd);
+  AppendU64(g.starts, lastEnd);
+  g.recordSize = recordText.size();
+  g.recordSample = RecordSample(recordText);
+  g.recordTime = Nanoseconds(recordTime);
+}
 
-  const std::uint64_t directoryAt = fmt::kHeaderBytes + starts.size() + positions.size();
-  const std::uint64_t postingsAt = directoryAt + builder.Count() * fmt::kEntryBytes;
+// The index up to its postings: header, line table, directory. The postings follow it in
+// the builder's order.
+std::string Head(Gathered& g) {
+  const std::uint64_t directoryAt = fmt::kHeaderBytes + g.starts.size() + g.positions.size();
+  const std::uint64_t postingsAt = directoryAt + g.builder.Count() * fmt::kEntryBytes;
   std::string out(fmt::kHeaderBytes, '\0');
-  out.reserve(postingsAt + builder.PostingBytes());
-  out.append(starts).append(positions);
-  std::string().swap(starts);
-  std::string().swap(positions);
-  builder.Write(out);
+  out.reserve(postingsAt);
+  out.append(g.starts).append(g.positions);
+  std::string().swap(g.starts);
+  std::string().swap(g.positions);
+  g.builder.WriteDirectory(out);
 
   out.replace(fmt::kMagicAt, fmt::kMagic.size(), fmt::kMagic);
-  PutU64(out, fmt::kRecordSizeAt, recordText.size());
-  PutU64(out, fmt::kRecordTimeAt, Nanoseconds(recordTime));
-  PutU64(out, fmt::kRecordSampleAt, RecordSample(recordText));
-  PutU64(out, fmt::kLineCountAt, line);
-  PutU64(out, fmt::kInfoLinesAt, position);
-  PutU64(out, fmt::kTrigramCountAt, builder.Count());
+  PutU64(out, fmt::kRecordSizeAt, g.recordSize);
+  PutU64(out, fmt::kRecordTimeAt, g.recordTime);
+  PutU64(out, fmt::kRecordSampleAt, g.recordSample);
+  PutU64(out, fmt::kLineCountAt, g.lines);
+  PutU64(out, fmt::kInfoLinesAt, g.infoLines);
+  PutU64(out, fmt::kTrigramCountAt, g.builder.Count());
   PutU64(out, fmt::kDirectoryAt, directoryAt);
   PutU64(out, fmt::kPostingsAt, postingsAt);
-  PutU64(out, fmt::kFileSizeAt, out.size());
+  PutU64(out, fmt::kFileSizeAt, postingsAt + g.builder.PostingBytes());
   const std::string_view text(out);
-  const std::size_t startBytes = (static_cast<std::size_t>(line) + 1) * 8;
+  const std::size_t startBytes = (static_cast<std::size_t>(g.lines) + 1) * 8;
   PutU64(out, fmt::kLinesHashAt,
          fmt::Hash(text.substr(fmt::kHeaderBytes + startBytes, directoryAt - fmt::kHeaderBytes - startBytes),
                    fmt::Hash(text.substr(fmt::kHeaderBytes, startBytes))));
@@ -268,19 +288,39 @@ std::string BuildSearchIndex(std::string_view recordText, platform::FileTime rec
   return out;
 }
 
+}  // namespace
+
+std::string BuildSearchIndex(std::string_view recordText, platform::FileTime recordTime) {
+  Gathered g;
+  Gather(recordText, recordTime, g);
+  std::string out = Head(g);
+  out.reserve(out.size() + g.builder.PostingBytes());
+  for (const std::string_view posting : g.builder.Postings()) out.append(posting);
+  return out;
+}
+
+// The record file is read through a mapping that is closed before the index is written, and
+// the postings go to the file from the lists themselves: at a million entries the mapping and
+// a joined copy of the postings would each add tens of megabytes to the build's peak.
 bool WriteSearchIndex(std::string_view recordPath, std::error_code& ec) {
   const std::optional<platform::FileStatus> status = platform::Status(recordPath, ec);
   if (!status) return false;
-  const platform::MappedFile record = platform::MappedFile::Open(recordPath, ec, true);
-  if (ec) return false;
-  // A record file replaced while it was read would get an index of the old one.
-  const std::optional<platform::FileStatus> after = platform::Status(recordPath, ec);
-  if (!after || after->modified != status->modified || after->size != record.Text().size()) {
-    if (!ec) ec = std::make_error_code(std::errc::resource_unavailable_try_again);
-    return false;
+  Gathered g;
+  {
+    const platform::MappedFile record = platform::MappedFile::Open(recordPath, ec, true);
+    if (ec) return false;
+    // A record file replaced while it was read would get an index of the old one.
+    const std::optional<platform::FileStatus> after = platform::Status(recordPath, ec);
+    if (!after || after->modified != status->modified || after->size != record.Text().size()) {
+      if (!ec) ec = std::make_error_code(std::errc::resource_unavailable_try_again);
+      return false;
+    }
+    Gather(record.Text(), status->modified, g);
   }
-  return platform::ReplaceFile(SearchIndexPath(recordPath),
-                               BuildSearchIndex(record.Text(), status->modified), ec);
+  const std::string head = Head(g);
+  std::vector<std::string_view> parts = g.builder.Postings();
+  parts.insert(parts.begin(), head);
+  return platform::ReplaceFileWith(SearchIndexPath(recordPath), parts, ec);
 }
 
 std::vector<std::string> LiteralRuns(std::string_view pattern) {

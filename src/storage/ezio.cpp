@@ -3,9 +3,11 @@
 
 #include <charconv>
 
+#include "platform/file_replace.h"
 #include "platform/program_folder.h"
 #include "storage/record_layout.h"
 #include "storage/record_lines.h"
+#include "storage/record_set_files.h"
 #include "storage/text.h"
 
 namespace kavo {
@@ -39,6 +41,14 @@ std::string ReadFirstLine(std::string_view path) {
   }
   if (line.ends_with('\r')) line.pop_back();
   return text::TextToUtf8(line);
+}
+
+// The header and the body go to the file as they are: an image's body is tens of megabytes,
+// and joining them (and the final line break) would hold two more copies at once.
+bool SaveSet(io& files, std::string_view header, std::string_view body, const std::string& path) {
+  std::error_code ec;
+  if (platform::ReplaceFileWith(path, {header, body, rl::kCrLf}, ec)) return true;
+  return files.Save(std::string(header) + std::string(body), path);  // keeps what it can, beeps
 }
 
 }  // namespace
@@ -122,6 +132,7 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
     name = recName_.empty() ? name : recName_;
   }
   dataPath_ = RecordFilePath(name);
+  SettleRecordSet(dataPath_);  // an image whose move a crash cut short is completed first
   const bool exists = platform::Exists(dataPath_);
   if (!exists && (flag & kStreamCreate) == 0) return true;
 
@@ -178,17 +189,22 @@ bool EzIO::SaveRecords(std::string_view records, bool keep) {
     const bool current = row.name == recName_;
     const std::string& body = current ? body_ : row.body;
     const std::string path = RecordFilePath(row.name);
+    bool written = false;
     if (row.dirty && body.size() > rl::kMaxUnwrittenBody) {
       const std::string header = current ? HeaderText() : row.header;
-      allWritten = io_.Save(header + body, path) && allWritten;
+      written = SaveSet(io_, header, body, path);
+      allWritten = written && allWritten;
     }
     if (current) {
       if (auto time = platform::ModifiedTime(path)) savedFileTime_ = time;
     }
     row.dirty = false;
     if (!keep) {
-      row.header.clear();
-      row.body.clear();
+      std::string().swap(row.header);
+      std::string().swap(row.body);
+      // The current set's records are in its file now and are read back before the next
+      // write; an image's records would otherwise stay in memory for the rest of the build.
+      if (current && written) std::string().swap(body_);
     }
   }
   return allWritten;

@@ -126,6 +126,22 @@ TEST_F(ImageCommandTest, BuildPrintsTheListedTextAndListShowsTheImage) {
   EXPECT_TRUE(fs::exists(Home("Archives/HD/D-Info.nvi")));
   EXPECT_FALSE(fs::exists(Home("Temp.nvi")));
 
+  // Reading folders on the walking thread gives the same image (the facts line, which holds
+  // the free space, apart).
+  const auto withoutFacts = [this](const char* name) {
+    std::string text = ReadFile(Home(name));
+    const std::size_t facts = text.find("    ::>|");
+    if (facts != std::string::npos) text.erase(facts, text.find("\r\n", facts) + 2 - facts);
+    return text;
+  };
+  const std::string record = withoutFacts("Archives/HD/D.nvi");
+  const std::string info = ReadFile(Home("Archives/HD/D-Info.nvi"));
+  const RunResult oneThread = RunCli({"image", "build", "D:\\", "--one-thread"});
+  ASSERT_EQ(oneThread.code, 0) << oneThread.err;
+  EXPECT_EQ(oneThread.out, built.out);
+  EXPECT_EQ(withoutFacts("Archives/HD/D.nvi"), record);
+  EXPECT_EQ(ReadFile(Home("Archives/HD/D-Info.nvi")), info);
+
   // A host path inside the drive builds the same drive's image.
   const RunResult again = RunCli({"image", "build", drive_.Path() + "/s"});
   EXPECT_EQ(again.code, 0) << again.err;
@@ -238,6 +254,7 @@ TEST_F(ImageCommandTest, UsageErrors) {
       {"image", "build", "D:", "--label"},
       {"image", "delete", "HD\\D", "--label", "x"},
       {"image", "build", "D:", "--fast"},
+      {"image", "list", "--one-thread"},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(args.back());

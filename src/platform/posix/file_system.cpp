@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
+#include "platform/file_steps.h"
 #include "platform/posix/file_attributes.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
@@ -13,6 +15,8 @@
 namespace kavo::platform {
 
 namespace {
+
+std::atomic<FileStepHook> fileStepHook{nullptr};
 
 using posix::LastError;
 
@@ -97,6 +101,7 @@ bool RenameReplacing(std::string_view from, std::string_view to, std::error_code
   const std::optional<std::string> hostFrom = posix::MapToHost(from, ec);
   const std::optional<std::string> hostTo = posix::MapToHost(to, ec);
   if (!hostFrom || !hostTo) return false;
+  BeforeFileStep();
   if (rename(hostFrom->c_str(), hostTo->c_str()) == 0) return true;
   ec = LastError();
   return false;
@@ -119,6 +124,7 @@ bool RemoveFile(std::string_view path, std::error_code& ec) {
   ec.clear();
   const std::optional<std::string> host = posix::MapToHost(path, ec);
   if (!host) return false;
+  BeforeFileStep();
   if (unlink(host->c_str()) == 0) return true;
   ec = LastError();
   return false;
@@ -128,6 +134,12 @@ bool CreateFolder(std::string_view path, std::error_code& ec) {
   ec.clear();
   const std::optional<std::string> host = posix::MapToHost(path, ec);
   return host && posix::MakeHostFolders(*host, ec);
+}
+
+FileStepHook SetFileStepHookForTesting(FileStepHook hook) { return fileStepHook.exchange(hook); }
+
+void BeforeFileStep() {
+  if (const FileStepHook hook = fileStepHook.load(std::memory_order_relaxed)) hook();
 }
 
 }  // namespace kavo::platform

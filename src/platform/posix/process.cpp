@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ void SetPriority(int priorityClass, int threadPriority) {
   // EPERM when raising without the privilege (or RLIMIT_NICE): the thread keeps its value.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
+
+void ReleaseFreeMemory() { malloc_trim(0); }
 
 void SleepYielding(std::chrono::milliseconds total, const std::function<bool()>& between) {
   const auto stop = [&between] { return between && between(); };

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/file_replace.h"
+#include "platform/file_steps.h"
 #include "platform/posix/host_io.h"
 #include "platform/posix/host_path.h"
 
@@ -158,7 +160,8 @@ void SyncFolder(std::string_view folder) {
 
 }  // namespace
 
-bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& ec) {
+bool ReplaceFileWith(std::string_view path, std::span<const std::string_view> parts,
+                     std::error_code& ec) {
   ec.clear();
   const std::optional<std::string> host = posix::MapToHost(path, ec);
   if (!host) return false;
@@ -168,13 +171,33 @@ bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& 
     return false;
   }
   if (!MayReplace(target, ec)) return false;
+  BeforeFileStep();
   TempFile temp;
-  if (!temp.Create(target, ec) || !temp.WriteAll(data, ec) || !temp.TakeOwnerAndMode(target, ec) ||
-      !temp.CommitOver(target, ec)) {
-    return false;
+  if (!temp.Create(target, ec)) return false;
+  // Small parts (an index's many posting lists) are gathered so each write is large.
+  constexpr std::size_t kGatherBytes = 1 << 20;
+  std::string gathered;
+  for (const std::string_view part : parts) {
+    if (gathered.size() + part.size() > kGatherBytes) {
+      if (!temp.WriteAll(gathered, ec)) return false;
+      gathered.clear();
+    }
+    if (part.size() >= kGatherBytes) {
+      if (!temp.WriteAll(part, ec)) return false;
+    } else {
+      gathered.append(part);
+    }
   }
+  if (!temp.WriteAll(gathered, ec)) return false;
+  if (!temp.TakeOwnerAndMode(target, ec)) return false;
+  BeforeFileStep();  // written, not yet renamed over the old file
+  if (!temp.CommitOver(target, ec)) return false;
   SyncFolder(posix::ParentPath(target));
   return true;
+}
+
+bool ReplaceFile(std::string_view path, std::string_view data, std::error_code& ec) {
+  return ReplaceFileWith(path, {data}, ec);
 }
 
 }  // namespace kavo::platform

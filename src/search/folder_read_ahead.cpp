@@ -1,0 +1,126 @@
+#include "search/folder_read_ahead.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kavo::search {
+
+namespace {
+
+// Bounds what waits in the queue: enough to ride out a run of small folders, little memory
+// next to the image itself. One folder larger than this is still handed over whole.
+constexpr std::size_t kQueuedEntriesMax = 1 << 15;
+constexpr std::size_t kQueuedFoldersMax = 1 << 12;
+// A waiting walk is woken once this much is ready (or the reader is done).
+constexpr std::size_t kBatchEntries = 1 << 10;
+constexpr std::size_t kBatchFolders = 64;
+
+}  // namespace
+
+FolderReadAhead::FolderReadAhead(FolderLister lister, std::string root,
+                                 std::chrono::milliseconds deadline)
+    : lister_(std::move(lister)),
+      root_(std::move(root)),
+      deadline_(deadline),
+      reader_([this] { Read(); }) {}
+
+FolderReadAhead::~FolderReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  roomReady_.notify_all();
+  reader_.join();
+}
+
+bool FolderReadAhead::Stopping() {
+  std::lock_guard lock(mutex_);
+  return stopping_ || abandoned_;
+}
+
+// Depth first with an explicit stack: a folder's sub-folders are pushed in reverse so the
+// first one is read next, as the walk's recursion visits them.
+void FolderReadAhead::Read() {
+  std::vector<std::string> pending{root_};
+  while (!pending.empty() && !Stopping()) {
+    Listed listed;
+    listed.folder = std::move(pending.back());
+    pending.pop_back();
+    listed.result = lister_(listed.folder, listed.entries, deadline_, listed.ec);
+    if (listed.result == platform::ListResult::kOk) {
+      for (auto it = listed.entries.rbegin(); it != listed.entries.rend(); ++it) {
+        if (IsWalkableFolder(*it)) pending.push_back(listed.folder + it->name + "\\");
+      }
+    }
+    if (!Put(std::move(listed))) break;
+  }
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  batchReady_.notify_all();
+}
+
+bool FolderReadAhead::Put(Listed listed) {
+  std::unique_lock lock(mutex_);
+  const auto room = [this] {
+    return stopping_ || abandoned_ || queue_.empty() ||
+           (queuedEntries_ < kQueuedEntriesMax && queue_.size() < kQueuedFoldersMax);
+  };
+  if (!room()) {
+    readerWaiting_ = true;
+    roomReady_.wait(lock, room);
+    readerWaiting_ = false;
+  }
+  if (stopping_ || abandoned_) return false;
+  queuedEntries_ += listed.entries.size();
+  queue_.push_back(std::move(listed));
+  if (walkWaiting_ && (queuedEntries_ >= kBatchEntries || queue_.size() >= kBatchFolders)) {
+    batchReady_.notify_one();
+  }
+  return true;
+}
+
+platform::ListResult FolderReadAhead::Take(std::string_view folder,
+                                           std::vector<platform::FolderEntry>& out,
+                                           std::chrono::milliseconds deadline,
+                                           std::error_code& ec) {
+  std::unique_lock lock(mutex_);
+  if (queue_.empty() && !finished_ && !abandoned_) {
+    walkWaiting_ = true;
+    batchReady_.wait(lock, [this] {
+      return abandoned_ || finished_ || queuedEntries_ >= kBatchEntries ||
+             queue_.size() >= kBatchFolders;
+    });
+    walkWaiting_ = false;
+  }
+  if (abandoned_ || queue_.empty() || queue_.front().folder != folder) {
+    abandoned_ = true;  // out of step: reading ahead would only hand over wrong folders
+    roomReady_.notify_all();
+    lock.unlock();
+    return lister_(folder, out, deadline, ec);
+  }
+  Listed listed = std::move(queue_.front());
+  queue_.pop_front();
+  queuedEntries_ -= listed.entries.size();
+  // The reader sleeps until half the room is free again, not for every folder taken.
+  if (readerWaiting_ && queuedEntries_ < kQueuedEntriesMax / 2 &&
+      queue_.size() < kQueuedFoldersMax / 2) {
+    roomReady_.notify_one();
+  }
+  lock.unlock();
+  out = std::move(listed.entries);
+  ec = listed.ec;
+  return listed.result;
+}
+
+FolderLister FolderReadAhead::Lister() {
+  return [this](std::string_view folder, std::vector<platform::FolderEntry>& out,
+                std::chrono::milliseconds deadline, std::error_code& ec) {
+    return Take(folder, out, deadline, ec);
+  };
+}
+
+bool ShouldReadAhead(bool oneThread) {
+  return !oneThread && std::thread::hardware_concurrency() > 1;
+}
+
+}  // namespace kavo::search
