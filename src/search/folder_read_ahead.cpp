@@ -14,6 +14,7 @@ constexpr std::size_t kQueuedFoldersMax = 1 << 12;
 // A waiting walk is woken once this much is ready (or the reader is done).
 constexpr std::size_t kBatchEntries = 1 << 10;
 constexpr std::size_t kBatchFolders = 64;
+constexpr std::chrono::milliseconds kLongestHold{20};
 
 }  // namespace
 
@@ -86,10 +87,14 @@ platform::ListResult FolderReadAhead::Take(std::string_view folder,
   std::unique_lock lock(mutex_);
   if (queue_.empty() && !finished_ && !abandoned_) {
     walkWaiting_ = true;
-    batchReady_.wait(lock, [this] {
+    const auto batch = [this] {
       return abandoned_ || finished_ || queuedEntries_ >= kBatchEntries ||
              queue_.size() >= kBatchFolders;
-    });
+    };
+    // A batch, or after a short while whatever is ready: a slow folder (a network share, a
+    // dying disk) must not hold back the listings read before it, nor the progress shown.
+    while (!batchReady_.wait_for(lock, kLongestHold, batch) && queue_.empty()) {
+    }
     walkWaiting_ = false;
   }
   if (abandoned_ || queue_.empty() || queue_.front().folder != folder) {

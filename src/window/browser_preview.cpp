@@ -54,6 +54,13 @@ QString MemoText(BrowserWindow& window, const std::string& key) {
   return {};
 }
 
+// A memo of My Memos: its tag ends with the memo mark.
+bool IsMemoItem(BrowserWindow& window, const std::string& key) {
+  const FolderListModel* model = window.ItemList()->Model();
+  const std::optional<int> row = model->RowOfKey(Q(key));
+  return row && model->Item(*row).tag.endsWith(QLatin1Char('>') + QLatin1String(kMemoTag));
+}
+
 }  // namespace
 
 void BrowserWindow::ConnectPreview() {
@@ -86,7 +93,7 @@ void BrowserWindow::UpdatePreview() {
   PreviewRequest request;
   request.path = Q(key);
   const SelectedKind kind = selection_->Facts().kind;
-  request.memo = text::StartsWithIgnoreCase(selection_->SelAttr(), "WL");
+  request.memo = IsMemoItem(*this, key);
   request.inImage = text::StartsWithIgnoreCase(key, kArchivesPrefix);
   request.inZip = text::FindIgnoreCase(key, ".zip\\") != std::string::npos;
   request.folder = !request.memo && !request.inImage && !request.inZip &&
