@@ -18,6 +18,7 @@
 #include "storage/record_layout.h"
 #include "window/accessories_window.h"
 #include "window/browser_window.h"
+#include "window/preview_panel.h"
 #include "window/core/deferred_duties.h"
 #include "window/core/list_menu.h"
 #include "window/navigation.h"
@@ -94,10 +95,27 @@ void BackgroundTimer::BackgroundDuties() {
   KeepWallpaperDate();
   CheckSettingsFile();
   WatchListedFolder();
+  CheckPreviewedFile();
   const platform::ChangeBatch batch = backupWatch_.Read(0);
   if (batch.rescanAll) examineAll_ = true;
   for (const platform::FolderChange& change : batch.changes) changedFolders_.insert(change.folder);
   StartBackupPass();
+}
+
+// The previewed file changed on disk: offered again, once per change.
+void BackgroundTimer::CheckPreviewedFile() {
+  PreviewPanel* preview = window_.PreviewPane();
+  if (preview == nullptr || !window_.isVisible() || !window_.PreviewOpen() ||
+      !preview->ShownFileChanged()) {
+    return;
+  }
+  preview->NoteFileChange();
+  asking_ = true;
+  const MsgAnswer answer =
+      window_.Ask().Show({"This file has changed recently. Do you want to update the preview?", "",
+                          MsgIcon::kInformation, MsgButtons::kYesNo});
+  asking_ = false;
+  if (answer == MsgAnswer::kYes) preview->Refresh();
 }
 
 // The calendar changes at midnight.

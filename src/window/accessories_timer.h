@@ -60,6 +60,7 @@ class BackgroundTimer : public QObject {
   void BackgroundDuties();
   void KeepWallpaperDate();
   void CheckSettingsFile();
+  void CheckPreviewedFile();
   void WatchListedFolder();
   void StartBackupPass();
   std::vector<std::string> FilesToExamine();

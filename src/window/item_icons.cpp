@@ -3,8 +3,11 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -126,6 +129,13 @@ QString ItemIcons::TypeOf(const search::PlaceRow& row) {
 QIcon ItemIcons::IconOfKey(const QString& key) {
   const auto found = byKey_.constFind(key);
   if (found != byKey_.constEnd()) return *found;
+  if (key.startsWith(QLatin1String(kZipEntryPrefix))) {
+    const QString entryKey = key.mid(static_cast<int>(std::strlen(kZipEntryPrefix)));
+    const QIcon composite =
+        CompositeIcon(FactsOf(entryKey, {}).icon, FactsOf(QStringLiteral("zip"), {}).icon);
+    byKey_.insert(key, composite);
+    return composite;
+  }
   return FactsOf(key, {}).icon;
 }
 
@@ -134,6 +144,23 @@ void ItemIcons::Remember(const QString& key, const search::PlaceRow& row) {
 }
 
 void ItemIcons::SetIcon(const QString& key, const QIcon& icon) { byKey_.insert(key, icon); }
+
+QString ZipEntryKey(const QString& entryKey) { return QLatin1String(kZipEntryPrefix) + entryKey; }
+
+QIcon CompositeIcon(const QIcon& overlay, const QIcon& base) {
+  QIcon composite;
+  for (const int side : {16, 24, 32, 48, 96}) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    overlay.paint(&painter, 0, 0, side, side);
+    const int half = side / 2;
+    base.paint(&painter, side - half, side - half, half, half);
+    painter.end();
+    composite.addPixmap(pixmap);
+  }
+  return composite;
+}
 
 const ItemIcons::ExtensionFacts& ItemIcons::FactsOf(const QString& extension,
                                                     const QString& fallbackType) {

@@ -29,9 +29,9 @@ class ItemIcons {
   // The type column's text: for files the MIME description of the extension, else the row's.
   QString TypeOf(const search::PlaceRow& row);
 
-  // Items name their icon by a key: "fol", a lower-case extension (" " for none), or a key
-  // that a place gave its own icon (a drive root, a collection code). A key nobody gave an
-  // icon is taken for an extension.
+  // Items name their icon by a key: "fol", a lower-case extension (" " for none), a zip
+  // entry's key (ZipEntryKey), or a key that a place gave its own icon (a drive root, a
+  // collection code). A key nobody gave an icon is taken for an extension.
   QIcon IconOfKey(const QString& key);
   // Gives `key` the icon of `row` unless it already has one.
   void Remember(const QString& key, const search::PlaceRow& row);
@@ -48,6 +48,15 @@ class ItemIcons {
   QHash<QString, ExtensionFacts> extTyp_;  // lower-case extension, " " when none
   QHash<QString, QIcon> byKey_;            // icons of keys that are not extensions
 };
+
+// An entry inside a zip archive is drawn with its own icon and a small zip in the lower-right
+// corner; its key is the prefix and the entry's own key.
+inline constexpr char kZipEntryPrefix[] = "zipvZ";
+QString ZipEntryKey(const QString& entryKey);
+
+// `overlay` drawn whole with `base` at half size in its lower-right corner, on top, so the
+// mark stays visible on icons that fill their square.
+QIcon CompositeIcon(const QIcon& overlay, const QIcon& base);
 
 // The lower-case text after the last "." of a name, " " when there is none.
 QString ExtensionKey(const QString& name);

@@ -284,6 +284,16 @@ void PreviewPanel::Clear() {
   ShowPage(empty_);
 }
 
+bool PreviewPanel::ShownFileChanged() const {
+  if (kind_ == PreviewKind::kNone || request_.hostPath.isEmpty() || !shownTime_.isValid()) {
+    return false;
+  }
+  const QFileInfo file(request_.hostPath);
+  return file.exists() && file.lastModified() != shownTime_;
+}
+
+void PreviewPanel::NoteFileChange() { shownTime_ = QFileInfo(request_.hostPath).lastModified(); }
+
 void PreviewPanel::Refresh() { Show(PreviewRequest(request_), true); }
 
 void PreviewPanel::Show(const PreviewRequest& request, bool again) {
@@ -474,7 +484,9 @@ void PreviewPanel::SaveText(bool askName) {
       !file.commit()) {
     ask_.Show({"The file could not be saved: " + file.errorString().toStdString(), "",
                MsgIcon::kWarning});
+    return;
   }
+  if (target == request_.hostPath) NoteFileChange();  // our own change asks nothing
 }
 
 void PreviewPanel::SavePicture(bool windowImage) {

@@ -68,6 +68,9 @@ class PreviewPanel : public QWidget {
   // The text shown is the whole file and may be written back.
   bool TextSavable() const { return textFacts_.Savable(); }
   bool WordWrap() const { return wrap_; }
+  // The file shown was changed on disk since; NoteFileChange takes the change as known.
+  bool ShownFileChanged() const;
+  void NoteFileChange();
 
  signals:
   // A caption field changes: 1 the note ("Only 3% Loaded"), 2 the work going on.

@@ -422,6 +422,7 @@ ListItem SearchController::ItemOf(const search::ResultRow& row) {
   item.key = Q(row.path);
   item.text = folder ? name : NameWithoutExtension(name);
   item.iconKey = folder ? QString::fromLatin1(kFolderIconKey) : ExtensionKey(name);
+  if (!folder && !row.zippedIn.empty()) item.iconKey = ZipEntryKey(item.iconKey);
   item.tag = Q(row.path + ">16");
   item.row = PlaceRowOf(row);
   const ShownFolder shown = ShowFolder(row.folder, window_.settings_.pathColumn);

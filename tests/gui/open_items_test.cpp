@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -214,6 +216,16 @@ void OpenItemsTest::SearchResultsOpenTheSameWay() {
   QVERIFY2(IndexOf(*window, report).isValid(),
            qPrintable(kavo::testing_support::ItemKeys(*window).join('|')));
   QVERIFY(IndexOf(*window, zipped).isValid());
+  // An entry of a zip is marked: its own icon, with the zip's in the lower-right corner.
+  const auto iconOf = [&window](const QString& key) {
+    return qvariant_cast<QIcon>(IndexOf(*window, key).data(Qt::DecorationRole)).pixmap(32).toImage();
+  };
+  QCOMPARE(window->Items()->Item(IndexOf(*window, zipped).row()).iconKey, QStringLiteral("zipvZtxt"));
+  const QImage plain = iconOf(report);
+  const QImage marked = iconOf(zipped);
+  QVERIFY(!plain.isNull() && marked.size() == plain.size());
+  QCOMPARE(marked.copy(0, 0, 16, 16), plain.copy(0, 0, 16, 16));
+  QVERIFY(marked.copy(16, 16, 16, 16) != plain.copy(16, 16, 16, 16));
   PressEnterOn(*window, report);
   QCOMPARE(opened_, QStringList{report});
   // An entry of a zip file is no host file: the window shows it, the opener is not asked.

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "gui/window_wait.h"
 #include "accessories/memo_store.h"
 #include "search/entry_comments.h"
+#include "window/accessories_timer.h"
 #include "window/accessories_window.h"
 #include "support/scripted_prompter.h"
 #include "window/browser_window.h"
@@ -101,6 +103,7 @@ class PreviewTest : public QObject {
   void StoredEntryShowsWhatTheImageKeeps();
   void WindowSelectionDrivesThePreview();
   void MemoShowsItsWholeText();
+  void ChangedFileIsOfferedAgainOnce();
 
  private:
   // Shows `request` and waits until the panel has drawn it.
@@ -381,6 +384,49 @@ void PreviewTest::MemoShowsItsWholeText() {
   QTRY_COMPARE_WITH_TIMEOUT(window->PreviewPane()->Kind(), PreviewKind::kMemo, kWaitMs);
   QCOMPARE(window->PreviewPane()->TextBox()->toPlainText(),
            QString::fromStdString(text).replace("\r\n", "\n"));
+}
+
+void PreviewTest::ChangedFileIsOfferedAgainOnce() {
+  kavo::testing_support::HomeAndDriveD place;
+  QVERIFY(place.Valid());
+  auto store = kavo::testing_support::StoreSearchingD(ask_);
+  QVERIFY(store);
+  const std::filesystem::path file = place.Root() / "a.txt";
+  std::ofstream(file) << "before";
+  ScriptedPrompter windowAsk;
+  auto window = std::make_unique<kavo::window::BrowserWindow>(
+      kavo::testing_support::TestWindowStart(store.get(), &windowAsk));
+  window->Lists()->Timer()->Tick().stop();  // ticks are run by hand
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QVERIFY(kavo::testing_support::OpenAndWait(*window, "D:\\"));
+  window->TogglePreview();
+  window->ItemList()->SelectKey("D:\\a.txt", true);
+  QPlainTextEdit* box = window->PreviewPane()->TextBox();
+  QTRY_COMPARE_WITH_TIMEOUT(box->toPlainText(), "before", kWaitMs);
+  const auto touch = [&file](const char* text, int seconds) {
+    std::ofstream(file) << text;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::seconds(seconds));
+  };
+  // Unchanged: nothing is asked.
+  window->Lists()->Timer()->RunTick();
+  QVERIFY(windowAsk.shown.empty());
+  // Changed: asked; Yes shows the new text.
+  touch("after", 10);
+  windowAsk.answers.push_back(MsgAnswer::kYes);
+  window->Lists()->Timer()->RunTick();
+  QCOMPARE(windowAsk.shown.size(), std::size_t{1});
+  QCOMPARE(windowAsk.shown.back().text,
+           "This file has changed recently. Do you want to update the preview?");
+  QTRY_COMPARE_WITH_TIMEOUT(box->toPlainText(), "after", kWaitMs);
+  // No keeps the view, and the same change is not asked about again.
+  touch("later", 20);
+  windowAsk.answers.push_back(MsgAnswer::kNo);
+  window->Lists()->Timer()->RunTick();
+  window->Lists()->Timer()->RunTick();
+  QCOMPARE(windowAsk.shown.size(), std::size_t{2});
+  QCOMPARE(box->toPlainText(), "after");
 }
 
 QTEST_MAIN(PreviewTest)
