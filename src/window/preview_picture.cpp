@@ -17,6 +17,7 @@ constexpr int kFittedCopySide = 2048;
 constexpr int kDragPixels = 2;
 constexpr qint64 kDragMs = 250;
 constexpr int kKeyPanDivisor = 10;
+constexpr int kMostPictureMegabytes = 1024;
 
 QRectF ToQt(const Rect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
@@ -55,6 +56,8 @@ void PictureView::Load(const QString& hostPath) {
   QThreadPool::globalInstance()->start([self, stop, hostPath] {
     QImageReader reader(hostPath);
     reader.setAutoTransform(true);
+    // Qt refuses pictures over 128 MB decoded; a 50-megapixel photo needs 200 MB.
+    QImageReader::setAllocationLimit(kMostPictureMegabytes);
     QImage picture = reader.read();
     const QString error = picture.isNull() ? reader.errorString() : QString();
     QImage fitted;

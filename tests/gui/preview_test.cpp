@@ -219,6 +219,15 @@ void PreviewTest::PictureZoomsAndRotates() {
   QCOMPARE(view->Zoom().Zoom(), 0.8);
   const QImage shown = view->WindowImage();
   QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
+  // A 36-megapixel picture needs more than the 128 MB Qt's readers allow by default.
+  QImage large(6000, 6000, QImage::Format_RGB32);
+  large.fill(Qt::green);
+  QVERIFY(large.save(File("large.png")));
+  large = QImage();
+  QVERIFY(ShowAndWait(Request("large.png")));
+  QCOMPARE(view->Picture().size(), QSize(6000, 6000));
+  QVERIFY(ShowAndWait(Request("half.png")));
+  view->ClickAt({view->width() / 2 - 100, view->height() / 2}, true);
   // A quarter turn clockwise: 400×800, red on top, shown fitted again.
   QVERIFY(panel_->Command("rr"));
   QCOMPARE(view->Picture().size(), QSize(400, 800));

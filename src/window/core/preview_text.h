@@ -16,7 +16,7 @@ inline constexpr std::string_view kZeroByteMark = "\xC2\xB7";
 inline constexpr std::string_view kRealDotMark = "(b!d)";
 
 // What the preview reads of a file at most.
-inline constexpr std::uint64_t kPreviewTextBytes = 2 * 1024 * 1024;
+inline constexpr std::uint64_t kPreviewTextBytes = 1024 * 1024;
 inline constexpr std::chrono::milliseconds kPreviewTextTime{3000};
 
 struct PreviewText {
