@@ -96,6 +96,7 @@ class ScreenshotPrompter final : public kavo::Prompter {
 };
 
 constexpr int kPreviewWaitMs = 15000;
+constexpr int kScreenshotListTwips = 6000;
 
 // Runs the event loop until the open preview panel has shown the selection.
 void WaitForPreview(kavo::window::BrowserWindow& window) {
@@ -155,7 +156,13 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     window.StartSearch(request.search.toStdString(), kavo::window::SearchTrigger::kClick);
     WaitForSearch(window);
   }
-  if (request.preview) window.TogglePreview();
+  if (request.preview) {
+    // Laid out at the picture's size first: the preview takes what the list leaves.
+    window.setFixedSize(kavo::window::kScreenshotSize);
+    window.show();
+    QApplication::processEvents();
+    window.TogglePreview(kScreenshotListTwips);
+  }
   if (!request.select.isEmpty()) SelectByName(window, request.select);
   WaitForPreview(window);
   Settle(kSettleMs);
