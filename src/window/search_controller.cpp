@@ -22,6 +22,7 @@
 #include "window/core/search_box.h"
 #include "window/core/status_text.h"
 #include "window/image_controller.h"
+#include "window/scan_and_turn_off.h"
 #include "window/search_job.h"
 #include "window/window_layout.h"
 
@@ -231,9 +232,7 @@ void SearchController::MakeOptions() {
   QAction* powerOff = options_->addAction(tr(kPowerOffOption));
   powerOff->setObjectName(QStringLiteral("media90"));
   powerOff->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-  powerOff->setEnabled(false);
-  powerOff->setToolTip(tr("Not yet available: turning the computer off comes with the "
-                          "background timer"));
+  new ScanAndTurnOff(window_, *powerOff);  // owned by the window
   diskImageAction_ = options_->addAction(tr(kDiskImageDefault));
   diskImageAction_->setObjectName(QStringLiteral("media100"));
   connect(diskImageAction_, &QAction::triggered, this, &SearchController::AskDiskImage);

@@ -18,12 +18,14 @@
 
 #include "platform/enumerate.h"
 #include "platform/platform_env.h"
+#include "platform/power_off.h"
 #include "platform/program_folder.h"
 #include "search/search_places.h"
 #include "support/scripted_prompter.h"
 #include "tree/folder_tree.h"
 #include "window/browser_window.h"
 #include "window/image_controller.h"
+#include "window/scan_and_turn_off.h"
 
 using kavo::MsgAnswer;
 using kavo::MsgIcon;
@@ -108,6 +110,7 @@ class ImageRefreshTest : public QObject {
   void FailuresAreTold_data();
   void FailuresAreTold();
   void DisksCaption();
+  void TurnsOffOnlyAfterAWholeRefresh();
 
  private:
   std::unique_ptr<BrowserWindow> MakeWindow(kavo::Prompter& prompter);
@@ -339,6 +342,48 @@ void ImageRefreshTest::DisksCaption() {
     QCOMPARE(QString::fromStdString(window->Run("disks", c.path)), c.caption);
   }
   QVERIFY(stick.endsWith(QStringLiteral("(E:)")));
+}
+
+void ImageRefreshTest::TurnsOffOnlyAfterAWholeRefresh() {
+  auto window = MakeWindow(prompter_);
+  window->show();
+  auto* flow = window->findChild<kavo::window::ScanAndTurnOff*>();
+  QVERIFY(flow != nullptr);
+  std::vector<std::vector<std::string>> ran;
+  flow->SetRunner([&ran](const std::vector<std::string>& argv) {
+    ran.push_back(argv);
+    kavo::platform::ProgramRun run;
+    run.started = true;
+    run.exitCode = 0;
+    return run;
+  });
+  flow->SetCountdown(1);
+  // Cancel: no refresh, nothing turned off.
+  prompter_.answers.push_back(MsgAnswer::kCancel);
+  flow->Start();
+  QCOMPARE(prompter_.shown.back().title, std::string("Scan & Turn Off"));
+  QVERIFY(!window->ImageBuildRunning());
+  // Stopped with "End Update": nothing turned off, the window stays.
+  HeldFolder held("D:\\s\\");
+  window->findChild<ImageController*>()->SetFolderLister(held.Maker());
+  prompter_.answers.push_back(MsgAnswer::kOk);
+  flow->Start();
+  QVERIFY(flow->Pending());
+  QTRY_VERIFY(held.reached);
+  window->StopImageBuild();
+  QVERIFY(WaitForEnd(*window));
+  QVERIFY(!flow->Pending());
+  QVERIFY(ran.empty());
+  QVERIFY(window->isVisible());
+  // A whole refresh: the window goes to the tray, the countdown runs out, the computer is
+  // turned off through logind.
+  window->findChild<ImageController*>()->SetFolderLister({});
+  prompter_.answers.push_back(MsgAnswer::kOk);
+  flow->Start();
+  QVERIFY(WaitForEnd(*window));
+  QTRY_COMPARE_WITH_TIMEOUT(ran.size(), std::size_t{1}, 10000);
+  QCOMPARE(ran.front(), kavo::platform::PowerOffCommand());
+  QVERIFY(!window->isVisible() || window->isMinimized());
 }
 
 QTEST_MAIN(ImageRefreshTest)

@@ -235,7 +235,7 @@ void MenusTest::EntriesWaitingForLaterWorkSaySo() {
   const struct {
     const char* control;
     int index;
-  } kLater[] = {{"HDrv", 0}, {"About", 0}, {"media", 90}};
+  } kLater[] = {{"HDrv", 0}, {"About", 0}};
   for (const auto& later : kLater) {
     QAction* entry = menus.Entry(later.control, later.index);
     QVERIFY2(entry != nullptr, later.control);
