@@ -495,8 +495,9 @@ void SearchPanelTest::OptionsMenuAndButtonFollowImagesAndFilter() {
   auto window = MakeWindow();
   QAction* powerOff = Option(*window, "Refresh Local Disks Image && Turn PC Off");
   QVERIFY(powerOff != nullptr);
-  QVERIFY(!powerOff->isEnabled());
-  QVERIFY(!powerOff->toolTip().isEmpty());
+  // Ticked only while a refresh that ends in turning off runs.
+  QVERIFY(powerOff->isEnabled());
+  QVERIFY(powerOff->isCheckable() && !powerOff->isChecked());
   // The disk image entry asks first; Cancel starts nothing.
   QAction* diskImage = Option(*window, "Refresh Local Disks Image");
   QVERIFY(diskImage != nullptr);
