@@ -10,9 +10,8 @@ bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void TrayIcon::Create() {
   menu_ = new QMenu(window_);
-  menu_->addAction(tr("&Open"), this, &TrayIcon::ShowRequested);
-  menu_->addSeparator();
-  menu_->addAction(tr("E&xit"), this, &TrayIcon::ExitRequested);
+  FillMenu();
+  connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::FillMenu);
   icon_ = new QSystemTrayIcon(this);
   icon_->setContextMenu(menu_);
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
@@ -20,6 +19,17 @@ void TrayIcon::Create() {
       emit ShowRequested();
     }
   });
+}
+
+void TrayIcon::FillMenu() {
+  menu_->clear();
+  if (filler_) {
+    filler_(*menu_);
+    return;
+  }
+  menu_->addAction(tr("&Open"), this, &TrayIcon::ShowRequested);
+  menu_->addSeparator();
+  menu_->addAction(tr("E&xit"), this, &TrayIcon::ExitRequested);
 }
 
 void TrayIcon::Refresh() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <functional>
 
 namespace kavo::tree {
 
@@ -21,6 +22,9 @@ class TrayIcon : public QObject {
   void Refresh();
   void Remove();
   bool Shown() const { return icon_ != nullptr && icon_->isVisible(); }
+  // Fills the menu afresh each time it opens; without a filler it holds Open and Exit.
+  void SetMenuFiller(std::function<void(QMenu&)> filler) { filler_ = std::move(filler); }
+  QMenu* Menu() const { return menu_; }
 
  signals:
   void ShowRequested();
@@ -28,10 +32,12 @@ class TrayIcon : public QObject {
 
  private:
   void Create();
+  void FillMenu();
 
   QPointer<QWidget> window_;
   QSystemTrayIcon* icon_ = nullptr;
   QMenu* menu_ = nullptr;
+  std::function<void(QMenu&)> filler_;
 };
 
 }  // namespace kavo::tree

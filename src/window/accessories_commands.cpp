@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "accessories/category_rename.h"
 #include "accessories/memo_layout.h"
 #include "accessories/memo_store.h"
 #include "accessories/pick_store.h"
@@ -124,7 +125,9 @@ void AccessoriesWindow::FillMenu(QMenu& menu, bool onItem) {
       Add(menu, *this, tr("Co&py this backup to a new location"));
     }
     AddCategoryEntries(menu, tag);
-    Add(menu, *this, tr("Open Backup Folder"));
+    menu.addSeparator();
+    const bool ofFile = tag == kWatchedTag || tag == kVersionTag;
+    Add(menu, *this, ofFile ? tr("Open Backup Folder") : tr("Open &Main Backup Folder"));
     return;
   }
   if (list == AccessoriesList::kPicks) {
@@ -140,10 +143,28 @@ void AccessoriesWindow::FillMenu(QMenu& menu, bool onItem) {
   }
 }
 
+// A selected category, else the category shown: "Rename/Remove this category" act on it.
 void AccessoriesWindow::AddCategoryEntries(QMenu& menu, const std::string& tag) {
   if (!menu.isEmpty()) menu.addSeparator();
-  if (tag == kCategoryTag) Add(menu, *this, tr("Remove this category"));
   Add(menu, *this, tr("Add a new category"));
+  if (tag == kCategoryTag || (tag.empty() && !TargetCategory().empty())) {
+    Add(menu, *this, tr("Rename this category"));
+    Add(menu, *this, tr("Remove this category"));
+  }
+}
+
+// The category the category commands act on: the selected one, else the one listed (a list
+// root is no category).
+std::string AccessoriesWindow::TargetCategory() const {
+  if (SelectedTag() == kCategoryTag) return SelectedKey();
+  if (!SelectedKey().empty()) return {};
+  const std::string place = ListKeyOf(Q(window_.CurPath()));
+  const bool root = text::EqualsIgnoreCase(place, fileops::kBackupListFolder) ||
+                    text::EqualsIgnoreCase(place, acc::kPicksList) ||
+                    text::EqualsIgnoreCase(place, acc::kLatestList);
+  const AccessoriesList list = ListOfPlace(place);
+  if (root || (list != AccessoriesList::kBackups && list != AccessoriesList::kPicks)) return {};
+  return place;
 }
 
 bool AccessoriesWindow::Command(const std::string& key) {
@@ -151,7 +172,11 @@ bool AccessoriesWindow::Command(const std::string& key) {
     AddCategory();
     return true;
   }
-  if (key == "remov" && SelectedTag() == kCategoryTag) {
+  if (key == "renam") {
+    RenameCategory();
+    return true;
+  }
+  if (key == "remov" && !TargetCategory().empty()) {
     RemoveCategory();
     return true;
   }
@@ -187,7 +212,7 @@ void AccessoriesWindow::AddCategory() {
 void AccessoriesWindow::RemoveCategory() {
   EzIO* store = window_.Store();
   if (store == nullptr) return;
-  const std::string folder = SelectedKey();
+  const std::string folder = TargetCategory();
   const Message sure{"Are you sure you want to remove this category together with its content?",
                      "Kavolane", MsgIcon::kWarning, MsgButtons::kYesNo};
   if (window_.Ask().Show(sure) != MsgAnswer::kYes) return;
@@ -197,7 +222,38 @@ void AccessoriesWindow::RemoveCategory() {
   store->SaveRecords();
   window_.AccessoriesTree()->RemoveNode(Q(folder));
   BackupLoad();
-  Relist();
+  ShowAfterCategoryChange(folder, folder.substr(0, folder.rfind('\\')));
+}
+
+// The node goes; the tree gets it again under its new name when its list is listed.
+void AccessoriesWindow::RenameCategory() {
+  EzIO* store = window_.Store();
+  const std::string folder = TargetCategory();
+  if (store == nullptr || folder.empty()) return;
+  const std::string parent = folder.substr(0, folder.rfind('\\'));
+  const std::string name = folder.substr(parent.size() + 1);
+  const std::optional<std::string> answer = window_.Ask().Input(
+      {"Please type in the new name for this category", "Rename", name, false});
+  if (!answer || answer->empty() || *answer == name) return;
+  fileops::SelectSettings(*store, false);
+  const std::string problem = acc::RenameCategory(*store, folder, *answer);
+  if (!problem.empty()) {
+    window_.Ask().Show({problem, "Rename", MsgIcon::kWarning, MsgButtons::kOk});
+    return;
+  }
+  window_.AccessoriesTree()->RemoveNode(Q(folder));
+  BackupLoad();
+  ShowAfterCategoryChange(folder, parent + "\\" + *answer);
+}
+
+// Lists the place again, or `then` when the changed category was the place shown.
+void AccessoriesWindow::ShowAfterCategoryChange(const std::string& folder,
+                                                const std::string& then) {
+  if (text::EqualsIgnoreCase(ListKeyOf(Q(window_.CurPath())), folder)) {
+    window_.OpenFolder(then);
+  } else {
+    Relist();
+  }
 }
 
 bool AccessoriesWindow::BackupCommand(const std::string& key) {
@@ -243,6 +299,8 @@ bool AccessoriesWindow::PickCommand(const std::string& key) {
     if (SelectedTag() != kPickTag) return true;
     acc::DeletePick(*window_.Store(), ListKeyOf(Q(window_.CurPath())), SelectedKey());
     Relist();
+  } else if (key == "&add ") {
+    AddCurrentFolderToPicks();
   } else if (key == "clear") {
     fileops::SelectSettings(*window_.Store(), false);
     acc::ClearLatest(*window_.Store());
@@ -421,6 +479,14 @@ void AccessoriesWindow::AddToBackups(const std::string& path) {
 void AccessoriesWindow::AddToPicks(const std::string& path) {
   if (path.empty() || ListOfPlace(path) != AccessoriesList::kNone) return;
   Drop(QString::fromLatin1(acc::kPicksList.data(), acc::kPicksList.size()), {path});
+}
+
+// The folder being browsed (the pop-up of My Picks offers it); not a drive-less place.
+void AccessoriesWindow::AddCurrentFolderToPicks() {
+  const std::string place = window_.CurPath();
+  std::error_code ec;
+  const std::optional<platform::FileStatus> status = platform::Status(place, ec);
+  if (status && status->IsDirectory()) AddToPicks(place);
 }
 
 int AccessoriesWindow::BackupLoad() { return timer_->Reload(); }

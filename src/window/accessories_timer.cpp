@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -26,6 +27,7 @@
 #include "window/tool_flows.h"
 #include "window/window_layout.h"
 #include "tree/folder_tree.h"
+#include "tree/tray_icon.h"
 
 namespace kavo::window {
 
@@ -333,23 +335,27 @@ void BackgroundTimer::RunFileMenuAction(const std::string& key) {
 }
 
 void BackgroundTimer::ShowTrayMenu() {
+  auto* menu = new QMenu(&window_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  FillTrayMenu(*menu);
+  menu->popup(QCursor::pos());
+}
+
+void BackgroundTimer::FillTrayMenu(QMenu& menu) {
   EzIO* store = window_.Store();
   const bool calendar = store != nullptr && store->GetValue("WPS", "") == " ";
   const bool memos = store != nullptr && store->GetValue("WPM", "") == " ";
   const std::string text = TrayMenuText(lists_.Wall(true), calendar, memos);
-  auto* menu = new QMenu(&window_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('|', start)) != std::string::npos; start = end + 1) {
     const std::string entry = text.substr(start, end - start);
     if (entry.empty()) continue;
     if (entry == "-") {
-      menu->addSeparator();
+      menu.addSeparator();
     } else {
-      AddTrayEntry(*menu, entry);
+      AddTrayEntry(menu, entry);
     }
   }
-  menu->popup(QCursor::pos());
 }
 
 void BackgroundTimer::AddTrayEntry(QMenu& menu, const std::string& entry) {
@@ -360,10 +366,18 @@ void BackgroundTimer::AddTrayEntry(QMenu& menu, const std::string& entry) {
     return;
   }
   const std::string key = MenuEntryKey(entry);
-  menu.addAction(Q(entry), this, [this, key, entry] {
+  // The run of blanks before the key name lines it up; a menu does that with a tab.
+  QString caption = Q(entry);
+  caption.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral("\t"));
+  menu.addAction(caption, this, [this, key, entry] {
     if (key == "&open") {
-      window_.show();
-      window_.raise();
+      // Through the tray, which knows how the window went there.
+      if (auto* tray = window_.findChild<tree::TrayIcon*>()) {
+        emit tray->ShowRequested();
+      } else {
+        window_.show();
+        window_.raise();
+      }
     } else if (key == "new") {
       window_.OpenNewWindow({});
     } else if (key == "e&xit") {

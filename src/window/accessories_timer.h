@@ -48,6 +48,8 @@ class BackgroundTimer : public QObject {
   void RunTick();
   // Waits for a backup pass on the worker to end (closing, tests).
   void FinishPass();
+  // The tray's menu: new memo, the shown memos, the wallpaper switches, Open, New, Exit.
+  void FillTrayMenu(QMenu& menu);
 
  signals:
   void PassFinished(int copies);

@@ -30,6 +30,8 @@
 #include "tree/tree_nodes.h"
 #include "window/accessories_timer.h"
 #include "window/browser_window.h"
+#include "window/core/deferred_duties.h"
+#include "window/deferred_actions.h"
 #include "window/list_items.h"
 
 namespace kavo::window {
@@ -97,15 +99,25 @@ AccessoriesList ListOfPlace(const std::string& path) {
 // Runs on the GUI thread: the settings belong to the window. The desktop's own commands are
 // quick, and it happens when a memo or switch changes, or once a day.
 void RefreshWallpaper(BrowserWindow& window) {
+  RefreshWallpaper(window, platform::RunProgram, platform::CurrentDesktop());
+}
+
+void RefreshWallpaper(BrowserWindow& window, const platform::ProgramRunner& run,
+                      platform::Desktop desktop) {
   EzIO* settings = window.Store();
   if (settings == nullptr) return;  // a window without settings leaves the desktop alone
   const std::string user = window.Values().User;
   EzIO memos(window.Ask(), user);
   accessories::WallpaperSources sources{*settings, memos, user};
   const platform::WallpaperOutcome outcome = accessories::RefreshDesktopWallpaper(
-      sources, platform::RunProgram, platform::CurrentDesktop(), QDate::currentDate());
+      sources, run, desktop, QDate::currentDate());
   settings->SetStreamAs({}, kStreamCreate);
-  if (!outcome.ok) window.Ask().Status(outcome.message);
+  if (!outcome.ok) {
+    window.Ask().Status(outcome.message);
+    return;
+  }
+  // "wUpdated" says a drawing just happened; it holds for 3 seconds.
+  window.Deferred().Schedule(kClearUpdatedAction, {}, true);
 }
 
 AccessoriesWindow::AccessoriesWindow(BrowserWindow& window)
@@ -132,6 +144,9 @@ void AccessoriesWindow::ShowTreeMenu(const QString& key, const QPoint& globalPos
     menu->addAction(tr("Add &New Memo"), this, [this] { EditMemo({}); });
   } else if (text::EqualsIgnoreCase(list, acc::kLatestList)) {
     menu->addAction(tr("Clear All"), this, [this] { Command("clear"); });
+  } else if (text::EqualsIgnoreCase(list, acc::kPicksList) &&
+             ListOfPlace(window_.CurPath()) == AccessoriesList::kNone) {
+    menu->addAction(tr("&Add Current Folder to My Picks"), this, [this] { Command("&add "); });
   }
   if (menu->isEmpty()) {
     delete menu;

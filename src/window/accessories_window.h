@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "fileops/backup_list.h"
+#include "platform/desktop_wallpaper.h"
+#include "platform/process.h"
 #include "storage/ezio.h"
 
 class QMenu;
@@ -35,8 +37,11 @@ inline constexpr char kPickTag[] = "pick";
 inline constexpr char kMemoTag[] = "WL";
 inline constexpr char kCategoryTag[] = "fv";
 
-// Draws the shown memos and the calendar on the wallpaper.
+// Draws the shown memos and the calendar on the wallpaper, through the desktop's commands
+// (tests give their own runner and desktop).
 void RefreshWallpaper(BrowserWindow& window);
+void RefreshWallpaper(BrowserWindow& window, const platform::ProgramRunner& run,
+                      platform::Desktop desktop);
 
 class AccessoriesWindow : public QObject {
   Q_OBJECT
@@ -102,6 +107,10 @@ class AccessoriesWindow : public QObject {
   void AddCategoryEntries(QMenu& menu, const std::string& tag);
   void AddCategory();
   void RemoveCategory();
+  void RenameCategory();
+  void AddCurrentFolderToPicks();
+  std::string TargetCategory() const;
+  void ShowAfterCategoryChange(const std::string& folder, const std::string& then);
   void EditBackupSetting(bool shortTerm);
   void RemoveSelected();
   void RestoreSelected();

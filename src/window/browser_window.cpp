@@ -1,3 +1,4 @@
+#include "window/accessories_timer.h"
 #include "window/accessories_window.h"
 #include "window/browser_window.h"
 
@@ -153,6 +154,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   connect(this, &BrowserWindow::ListingFinished, thumbnails_, &ThumbnailPass::Start);
   ConnectPreview();
   lists_ = new AccessoriesWindow(*this);
+  tray_->SetMenuFiller([this](QMenu& menu) { lists_->Timer()->FillTrayMenu(menu); });
   RegisterAccessoriesWords(runTable_);
   cells_[startup::kCellBrowseMode] = std::string(startup::kNoBrowseMode);
 }

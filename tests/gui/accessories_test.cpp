@@ -4,7 +4,9 @@
 #include "window/accessories_window.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +21,7 @@
 
 #include "accessories/memo_store.h"
 #include "accessories/pick_store.h"
+#include "accessories/wallpaper_settings.h"
 #include "fileops/backup_list.h"
 #include "fileops/backup_pass.h"
 #include "fileops/backup_versions.h"
@@ -28,6 +31,7 @@
 #include "tree/folder_tree.h"
 #include "window/accessories_timer.h"
 #include "window/browser_window.h"
+#include "window/deferred_actions.h"
 
 using kavo::EzIO;
 using kavo::MsgAnswer;
@@ -57,6 +61,21 @@ void Write(const fs::path& path, const std::string& text, int minutesAgo) {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+QStringList Captions(const QMenu& menu) {
+  QStringList captions;
+  for (const QAction* action : menu.actions()) {
+    if (!action->isSeparator()) captions << action->text();
+  }
+  return captions;
+}
+
+QAction* ActionOf(const QMenu& menu, const QString& caption) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == caption) return action;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 class AccessoriesTest : public QObject {
@@ -77,6 +96,10 @@ class AccessoriesTest : public QObject {
   void PickRemoveLeavesTheFile();
   void DeferredActionsDoTheirWorkWhenDue();
   void CategoriesAreAddedAndRemovedWithTheirContent();
+  void CategoriesAreRenamedWithTheirContent();
+  void CurrentFolderGoesToMyPicks();
+  void TrayMenuHoldsMemosAndWallpaperSwitches();
+  void DrawingMarksTheWallpaperUpdatedForAWhile();
 
  private:
   // A watched file D:\docs\a.txt with versions "one" (03) "two" (02) "three" (01).
@@ -430,6 +453,112 @@ void AccessoriesTest::CategoriesAreAddedAndRemovedWithTheirContent() {
     QVERIFY(fs::exists(Drive("docs/in-category.txt")));
   }
   QVERIFY(fo::LoadBackupList(*store_).empty());
+}
+
+void AccessoriesTest::CategoriesAreRenamedWithTheirContent() {
+  Write(Drive("docs/kept.txt"), "x", 1);
+  for (const std::string list : {"accessories\\My Picks", "accessories\\My Backups"}) {
+    window_->OpenFolder(list);
+    prompter_->inputs = {std::string("Work")};
+    QVERIFY(window_->Lists()->Command("add a"));
+    QCOMPARE(window_->Lists()->Drop(Q(list + "\\Work"), {"D:\\docs\\kept.txt"}), 1);
+
+    // The selected category, from the list above it.
+    QVERIFY(Select(list + "\\Work"));
+    prompter_->inputs = {std::string("Home")};
+    prompter_->asked.clear();
+    QVERIFY(window_->Lists()->Command("renam"));
+    QCOMPARE(prompter_->asked.at(0).prompt, std::string("Please type in the new name for this category"));
+    QCOMPARE(prompter_->asked.at(0).title, std::string("Rename"));
+    QCOMPARE(prompter_->asked.at(0).initial, std::string("Work"));
+    QCOMPARE(ItemKeys(*window_), QStringList({Q(list + "\\Home")}));
+
+    // The category shown: its own menu offers it, and the window follows the new name.
+    window_->OpenFolder(list + "\\Home");
+    QCOMPARE(ItemKeys(*window_), QStringList({"D:\\docs\\kept.txt"}));
+    window_->ItemList()->Current()->clearSelection();
+    QMenu menu;
+    window_->Lists()->FillMenu(menu, false);
+    QVERIFY(Captions(menu).contains("Rename this category"));
+    QVERIFY(Captions(menu).contains("Remove this category"));
+    prompter_->inputs = {std::string("a:b")};  // refused with the reason, nothing renamed
+    prompter_->shown.clear();
+    QVERIFY(window_->Lists()->Command("renam"));
+    QCOMPARE(prompter_->shown.size(), std::size_t{1});
+    QCOMPARE(Q(window_->CurPath()), Q(list + "\\Home"));
+    prompter_->inputs = {std::string("Jobs")};
+    QVERIFY(window_->Lists()->Command("renam"));
+    QCOMPARE(Q(window_->CurPath()), Q(list + "\\Jobs"));
+    QCOMPARE(ItemKeys(*window_), QStringList({"D:\\docs\\kept.txt"}));
+
+    // A list root is no category.
+    window_->OpenFolder(list);
+    window_->ItemList()->Current()->clearSelection();
+    QMenu rootMenu;
+    window_->Lists()->FillMenu(rootMenu, false);
+    QVERIFY(!Captions(rootMenu).contains("Rename this category"));
+    QVERIFY(!Captions(rootMenu).contains("Remove this category"));
+  }
+  const std::vector<fo::BackupEntry> watched = fo::LoadBackupList(*store_);
+  QCOMPARE(watched.size(), std::size_t{1});
+  QCOMPARE(Q(watched[0].category), QStringLiteral("Jobs"));
+}
+
+void AccessoriesTest::CurrentFolderGoesToMyPicks() {
+  fs::create_directories(Drive("music"));
+  window_->OpenFolder("D:\\music");
+  QVERIFY(window_->Lists()->Command("&add "));
+  window_->OpenFolder("My Computer");  // not a folder: nothing added
+  QVERIFY(window_->Lists()->Command("&add "));
+  fo::SelectSettings(*store_, false);
+  const std::vector<acc::Pick> picks = acc::ListPicks(*store_, acc::kPicksList);
+  QCOMPARE(picks.size(), std::size_t{1});
+  QCOMPARE(Q(picks[0].path), QStringLiteral("D:\\music"));
+  QVERIFY(picks[0].kind == acc::PickKind::kFolder);
+}
+
+void AccessoriesTest::TrayMenuHoldsMemosAndWallpaperSwitches() {
+  prompter_->inputs = {std::string("Dentist at 3")};
+  window_->Lists()->EditMemo({});
+  QMenu menu;
+  window_->Lists()->Timer()->FillTrayMenu(menu);
+  QCOMPARE(Captions(menu), QStringList({"Add &New Memo", "Dentist at 3", "Show &Calendar",
+                                        "Show &Memos", "&Open\tAlt-X", "New", "E&xit"}));
+  ActionOf(menu, "Show &Calendar")->trigger();
+  QCOMPARE(Q(store_->GetValue("WPS", "-")), QStringLiteral(" "));
+  QMenu again;
+  window_->Lists()->Timer()->FillTrayMenu(again);
+  QVERIFY(Captions(again).contains("Hide &Calendar"));
+  // Choosing a memo edits it.
+  prompter_->inputs = {std::string("Dentist at 4")};
+  ActionOf(again, "Dentist at 3")->trigger();
+  EzIO* memos = window_->Lists()->Memos();
+  QVERIFY(memos != nullptr);
+  QCOMPARE(acc::ListMemos(*memos).size(), std::size_t{1});
+  QCOMPARE(Q(acc::ListMemos(*memos)[0].text), QStringLiteral("Dentist at 4"));
+}
+
+void AccessoriesTest::DrawingMarksTheWallpaperUpdatedForAWhile() {
+  kavo::accessories::WriteWallpaperSwitches(*store_, {true, false});
+  std::string uri;
+  const kavo::platform::ProgramRunner gnome = [&uri](const kavo::platform::Argv& argv) {
+    kavo::platform::ProgramRun run{true, 0, {}, {}};
+    if (argv.size() >= 4 && argv[1] == "get") run.output = "'" + uri + "'\n";
+    if (argv.size() >= 5 && argv[1] == "set" && argv[3] == "picture-uri") uri = argv[4];
+    return run;
+  };
+  kavo::window::RefreshWallpaper(*window_, gnome, kavo::platform::Desktop::kGnome);
+  QVERIFY(!uri.empty());
+  QCOMPARE(Q(store_->GetValue("wUpdated", "")), QStringLiteral("Y"));
+  QVERIFY(window_->Deferred().Pending(3000));
+  QCOMPARE(window_->Deferred().IntervalOf(3000), 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(store_->GetValue("wUpdated", "").empty(), 6000);
+  // A desktop that refuses the picture marks nothing.
+  const kavo::platform::ProgramRunner refusing = [](const kavo::platform::Argv&) {
+    return kavo::platform::ProgramRun{true, 1, {}, {}};
+  };
+  kavo::window::RefreshWallpaper(*window_, refusing, kavo::platform::Desktop::kGnome);
+  QVERIFY(!window_->Deferred().Pending(3000));
 }
 
 QTEST_MAIN(AccessoriesTest)

@@ -38,7 +38,7 @@ DeferredDutyOf DutyOfAction(int action) {
       return {DeferredDuty::kFileMenuAction, 0};
     case 550:
       return {DeferredDuty::kHideTooltip, 0};
-    case 3000:
+    case kClearUpdatedAction:
       return {DeferredDuty::kClearUpdatedRecord, 0};
     case 5000:
       return {DeferredDuty::kRefreshToolbar, 0};

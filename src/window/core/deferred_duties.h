@@ -33,6 +33,7 @@ DeferredDutyOf DutyOfAction(int action);
 
 // The record cleared by action 3000.
 inline constexpr std::string_view kUpdatedRecord = "wUpdated";
+inline constexpr int kClearUpdatedAction = 3000;
 
 // The tray menu: new memo, the shown memos (each "name>Mem|"), the wallpaper switches, open,
 // new window and exit.
