@@ -106,7 +106,7 @@ void ImageController::ShowProgress() {
   const QString count = Q(ItemsListedText(run_->progress.ItemsDone()));
   window_->StatusPanel(kListedPanel)->setText(imaging);
   window_->StatusPanel(kCountPanel)->setText(count);
-  window_->SetCaptionField(kImagingField, imaging);
+  window_->SetCaptionField(kImagingField, lead_.isEmpty() ? imaging : lead_);
   window_->SetCaptionField(kCountField, count);
 }
 
@@ -114,6 +114,7 @@ void ImageController::Finish(std::shared_ptr<Run> run) {
   if (run != run_) return;
   poll_->stop();
   if (worker_.joinable()) worker_.join();  // it posted this as its last act
+  lead_.clear();  // it belongs to this build
   ShowProgress();
   run_.reset();
   const ImageBuildEnd end = DescribeBuildEnd(run->result, run->places);

@@ -6,6 +6,7 @@
 // is missing or went wrong, a message. One build at a time.
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <atomic>
 #include <cstddef>
@@ -49,6 +50,10 @@ class ImageController : public QObject {
   // Stops and waits, then tells the end: for a window that is closing.
   void StopAndWait();
 
+  // Shown in the caption instead of the place being imaged, until this build ends (a
+  // pending power-off).
+  void SetCaptionLead(const QString& lead) { lead_ = lead; }
+
   // How the next builds read folders, made for each build from its stop token; tests hold
   // a walk at a folder of their choosing until the build is asked to stop.
   using ListerMaker = std::function<search::FolderLister(std::stop_token)>;
@@ -77,6 +82,7 @@ class ImageController : public QObject {
   ListerMaker makeLister_;
   std::shared_ptr<Run> run_;
   bool lastWhole_ = false;
+  QString lead_;
   std::jthread worker_;
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "window/browser_window.h"
+#include "window/image_controller.h"
 
 namespace kavo::window {
 namespace {
@@ -11,6 +12,7 @@ constexpr char kQuestion[] =
     "This will turn off your pc after making full scan of your local disks. \n"
     "Please save any unsaved information before leaving your pc.";
 constexpr char kTitle[] = "Scan & Turn Off";
+constexpr char kBuildCaption[] = "Updating Image & Turning Off...";
 constexpr char kNotStarted[] = "The images of the local disks could not be refreshed now.";
 
 }  // namespace
@@ -33,11 +35,18 @@ void ScanAndTurnOff::Start() {
   }
   pending_ = true;
   entry_.setChecked(true);
+  SetCaptionLead(QString::fromLatin1(kBuildCaption));
   if (!window_.StartImageRefresh(myComputer)) {
+    SetCaptionLead({});
     pending_ = false;
     entry_.setChecked(false);
     window_.Ask().Show({kNotStarted, kTitle, MsgIcon::kWarning, MsgButtons::kOk});
   }
+}
+
+// The image controller is the window's own; found rather than handed through the window.
+void ScanAndTurnOff::SetCaptionLead(const QString& lead) {
+  if (auto* images = window_.findChild<ImageController*>()) images->SetCaptionLead(lead);
 }
 
 void ScanAndTurnOff::BuildChanged(bool running) {

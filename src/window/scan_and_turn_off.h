@@ -29,6 +29,7 @@ class ScanAndTurnOff : public QObject {
 
  private:
   void BuildChanged(bool running);
+  void SetCaptionLead(const QString& lead);
 
   BrowserWindow& window_;
   QAction& entry_;

@@ -370,9 +370,11 @@ void ImageRefreshTest::TurnsOffOnlyAfterAWholeRefresh() {
   flow->Start();
   QVERIFY(flow->Pending());
   QTRY_VERIFY(held.reached);
+  QTRY_VERIFY(window->windowTitle().contains("Updating Image & Turning Off..."));
   window->StopImageBuild();
   QVERIFY(WaitForEnd(*window));
   QVERIFY(!flow->Pending());
+  QVERIFY(!window->windowTitle().contains("Turning Off"));
   QVERIFY(ran.empty());
   QVERIFY(window->isVisible());
   // A whole refresh: the window goes to the tray, the countdown runs out, the computer is
