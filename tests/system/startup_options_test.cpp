@@ -100,6 +100,32 @@ TEST_F(AutostartTest, RemovedOrHiddenEntryIsOff) {
   EXPECT_TRUE(platform::RemoveAutostartEntry(ec)) << "no entry is not a failure";
 }
 
+TEST_F(AutostartTest, EntrySwitchedOffByTheDesktopIsOff) {
+  std::error_code ec;
+  ASSERT_TRUE(platform::WriteAutostartEntry("/usr/bin/kavolane", ec));
+  const std::string written = platform::AutostartEntryText("/usr/bin/kavolane", ec);
+  const struct {
+    const char* line;
+    bool on;
+  } cases[] = {
+      {"X-GNOME-Autostart-enabled=false", false},
+      {"X-GNOME-Autostart-enabled = false", false},
+      {"X-GNOME-Autostart-enabled=true", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = written;
+    const std::string key = "X-GNOME-Autostart-enabled=true\n";
+    text.replace(text.find(key), key.size(), std::string(c.line) + (*c.line ? "\n" : ""));
+    std::ofstream(EntryPath(), std::ios::trunc) << text;
+    EXPECT_EQ(platform::AutostartEntryOn(), c.on);
+  }
+  // The key of another group does not count.
+  std::ofstream(EntryPath(), std::ios::trunc) << written << "[Other]\nX-GNOME-Autostart-enabled=false\n";
+  EXPECT_TRUE(platform::AutostartEntryOn());
+}
+
 TEST_F(AutostartTest, SwitchingOffAsksAndCancelKeepsItOn) {
   EzIO& settings = Settings();
   EXPECT_TRUE(SwitchRunAtStartup(settings, prompter_, true, "/usr/bin/kavolane"));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -76,6 +77,30 @@ bool WriteHostFileAtomically(const std::string& path, std::string_view data, std
   return false;
 }
 
+// GNOME's session settings turn an entry off by this key instead of removing it.
+bool SwitchedOffByDesktop(std::string_view text) {
+  constexpr std::string_view kKey = "X-GNOME-Autostart-enabled";
+  bool off = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (line.starts_with('[') && line != "[Desktop Entry]") break;  // another group
+    if (line.starts_with(kKey)) {
+      line.remove_prefix(kKey.size());
+      while (line.starts_with(' ')) line.remove_prefix(1);
+      if (line.starts_with('=')) {
+        line.remove_prefix(1);
+        while (line.starts_with(' ')) line.remove_prefix(1);
+        while (line.ends_with(' ') || line.ends_with('\r')) line.remove_suffix(1);
+        off = line == "false";
+      }
+    }
+    start = end + 1;
+  }
+  return off;
+}
+
 }  // namespace
 
 std::string AutostartEntryPath() { return AutostartFolder() + "/" + std::string(kEntryName); }
@@ -114,7 +139,7 @@ bool RemoveAutostartEntry(std::error_code& ec) {
 bool AutostartEntryOn() {
   std::error_code ec;
   const std::string text = posix::ReadHostFile(AutostartEntryPath(), ec);
-  if (ec) return false;
+  if (ec || SwitchedOffByDesktop(text)) return false;
   const std::optional<DesktopApp> app = ParseDesktopEntry(text, kEntryName);
   if (!app) return false;
   const std::vector<std::string> args = SplitExec(app->exec, ec);
