@@ -45,8 +45,11 @@ struct ProgramRun {
 };
 
 // Runs a program from an argument vector (the first element found on PATH), never through a
-// shell, and waits for it. Only for short desktop tools: the caller's thread waits.
+// shell, and waits for it. Only for short desktop tools: the caller's thread waits, at most
+// `limit`; then the program is killed and ec says timed_out.
+inline constexpr std::chrono::milliseconds kProgramTimeLimit{10000};
 ProgramRun RunProgram(const std::vector<std::string>& argv);
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 // How core code runs programs, so that tests can put a fake in its place.
 using ProgramRunner = std::function<ProgramRun(const std::vector<std::string>& argv)>;

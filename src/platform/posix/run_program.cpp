@@ -1,10 +1,14 @@
 // Running a short desktop tool to its end and keeping what it printed.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 
 #include "platform/posix/host_io.h"
 #include "platform/posix/spawn.h"
@@ -34,12 +38,19 @@ std::optional<pid_t> SpawnWithOutput(const std::vector<std::string>& args, int o
   return std::nullopt;
 }
 
-std::string ReadAll(int fd) {
-  std::string out;
+// Reads until the end of the output; false when the time ran out first.
+bool ReadAllBefore(int fd, std::chrono::steady_clock::time_point deadline, std::string& out) {
   std::array<char, 4096> block{};
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready == 0 ? false : true;
     const ssize_t got = posix::RetryOnEintr([&] { return read(fd, block.data(), block.size()); });
-    if (got <= 0) return out;
+    if (got <= 0) return true;
     out.append(block.data(), static_cast<std::size_t>(got));
   }
 }
@@ -47,6 +58,10 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 ProgramRun RunProgram(const std::vector<std::string>& argv) {
+  return RunProgram(argv, kProgramTimeLimit);
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
   ProgramRun run;
   if (argv.empty()) {
     run.ec = std::make_error_code(std::errc::invalid_argument);
@@ -61,8 +76,14 @@ ProgramRun RunProgram(const std::vector<std::string>& argv) {
   posix::CloseFd(fds[1]);
   if (pid) {
     run.started = true;
-    run.output = ReadAll(fds[0]);
-    run.exitCode = posix::WaitForExit(*pid);
+    if (ReadAllBefore(fds[0], std::chrono::steady_clock::now() + limit, run.output)) {
+      run.exitCode = posix::WaitForExit(*pid);
+    } else {
+      // A tool that hangs must not hold the caller (often the window) for ever.
+      kill(*pid, SIGKILL);
+      posix::WaitForExit(*pid);
+      run.ec = std::make_error_code(std::errc::timed_out);
+    }
   }
   posix::CloseFd(fds[0]);
   return run;
