@@ -49,7 +49,7 @@ struct ProgramRun {
 // `limit`; then the program is killed and ec says timed_out.
 inline constexpr std::chrono::milliseconds kProgramTimeLimit{10000};
 ProgramRun RunProgram(const std::vector<std::string>& argv);
-ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+ProgramRun RunProgramWithin(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 // How core code runs programs, so that tests can put a fake in its place.
 using ProgramRunner = std::function<ProgramRun(const std::vector<std::string>& argv)>;

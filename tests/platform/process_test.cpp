@@ -144,13 +144,13 @@ TEST(RunProgramTest, AMissingProgramIsNotStarted) {
 TEST(RunProgramTest, AProgramThatHangsIsKilledAtTheLimit) {
   // The output so far is kept; the sleep would outlast the test by far.
   const ProgramRun run =
-      RunProgram({"sh", "-c", "echo started; exec sleep 600"}, std::chrono::milliseconds(300));
+      RunProgramWithin({"sh", "-c", "echo started; exec sleep 600"}, std::chrono::milliseconds(300));
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.ec, std::make_error_code(std::errc::timed_out));
   EXPECT_EQ(run.output, "started\n");
   EXPECT_EQ(run.exitCode, -1);
   // Within the limit nothing changes.
-  const ProgramRun quick = RunProgram({"true"}, std::chrono::milliseconds(5000));
+  const ProgramRun quick = RunProgramWithin({"true"}, std::chrono::milliseconds(5000));
   EXPECT_FALSE(quick.ec);
   EXPECT_EQ(quick.exitCode, 0);
 }

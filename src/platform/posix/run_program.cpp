@@ -58,10 +58,10 @@ bool ReadAllBefore(int fd, std::chrono::steady_clock::time_point deadline, std::
 }  // namespace
 
 ProgramRun RunProgram(const std::vector<std::string>& argv) {
-  return RunProgram(argv, kProgramTimeLimit);
+  return RunProgramWithin(argv, kProgramTimeLimit);
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+ProgramRun RunProgramWithin(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
   ProgramRun run;
   if (argv.empty()) {
     run.ec = std::make_error_code(std::errc::invalid_argument);
