@@ -147,7 +147,7 @@ void AccessoriesWindow::FillMenu(QMenu& menu, bool onItem) {
 void AccessoriesWindow::AddCategoryEntries(QMenu& menu, const std::string& tag) {
   if (!menu.isEmpty()) menu.addSeparator();
   Add(menu, *this, tr("Add a new category"));
-  if (tag == kCategoryTag || (tag.empty() && !TargetCategory().empty())) {
+  if ((tag == kCategoryTag || tag.empty()) && !TargetCategory().empty()) {
     Add(menu, *this, tr("Rename this category"));
     Add(menu, *this, tr("Remove this category"));
   }
@@ -156,7 +156,11 @@ void AccessoriesWindow::AddCategoryEntries(QMenu& menu, const std::string& tag) 
 // The category the category commands act on: the selected one, else the one listed (a list
 // root is no category).
 std::string AccessoriesWindow::TargetCategory() const {
-  if (SelectedTag() == kCategoryTag) return SelectedKey();
+  // Latest is the program's own list: it is cleared, never renamed or removed.
+  if (SelectedTag() == kCategoryTag) {
+    const std::string key = SelectedKey();
+    return text::EqualsIgnoreCase(key, acc::kLatestList) ? std::string() : key;
+  }
   if (!SelectedKey().empty()) return {};
   const std::string place = ListKeyOf(Q(window_.CurPath()));
   const bool root = text::EqualsIgnoreCase(place, fileops::kBackupListFolder) ||

@@ -499,6 +499,16 @@ void AccessoriesTest::CategoriesAreRenamedWithTheirContent() {
     QVERIFY(!Captions(rootMenu).contains("Rename this category"));
     QVERIFY(!Captions(rootMenu).contains("Remove this category"));
   }
+  // Latest is cleared, never renamed.
+  window_->Lists()->RecordOpened("D:\\docs\\kept.txt");
+  window_->OpenFolder("accessories\\My Picks");
+  QVERIFY(Select("accessories\\My Picks\\Latest"));
+  QMenu latestMenu;
+  window_->Lists()->FillMenu(latestMenu, true);
+  QVERIFY(!Captions(latestMenu).contains("Rename this category"));
+  prompter_->asked.clear();
+  QVERIFY(window_->Lists()->Command("renam"));
+  QVERIFY(prompter_->asked.empty());
   const std::vector<fo::BackupEntry> watched = fo::LoadBackupList(*store_);
   QCOMPARE(watched.size(), std::size_t{1});
   QCOMPARE(Q(watched[0].category), QStringLiteral("Jobs"));
