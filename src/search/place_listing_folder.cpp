@@ -3,6 +3,7 @@
 
 #include "platform/drive_facts.h"
 #include "platform/drive_table.h"
+#include "platform/folder_names.h"
 #include "search/image_layout.h"
 #include "search/place_listing_parts.h"
 #include "storage/text.h"
@@ -14,26 +15,26 @@ namespace {
 constexpr std::string_view kArchivesRowType = "Disk Collection Folder";
 constexpr std::string_view kCollectionSuffix = "'s Collection";
 
-// An entry and its name folded once: a folder of 100,000 files is compared some 1.7 million
+// A name and its fold, made once: a folder of 100,000 files is compared some 1.7 million
 // times while sorting.
 struct SortEntry {
   std::string folded;
-  platform::FolderEntry entry;
+  platform::FolderName name;
 };
 
-bool IsFolderEntry(const platform::FolderEntry& entry) {
-  return (entry.attributes & platform::kAttrDirectory) != 0;
-}
+bool IsFolder(std::uint32_t attributes) { return (attributes & platform::kAttrDirectory) != 0; }
 
-ListStatus ReadFolder(const std::string& path, const PlaceListOptions& options,
-                      const std::stop_token& stop, std::vector<SortEntry>& out,
-                      std::string& error) {
+// Names and kinds only: enough to filter and sort, and no status call per entry.
+ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
+                     const std::stop_token& stop, platform::FolderNames& folder,
+                     std::vector<SortEntry>& out, std::string& error) {
   std::error_code ec;
-  const platform::ListResult result = platform::ForEachInFolder(
+  const platform::ListResult result = folder.Read(
       path,
-      [&](const platform::FolderEntry& entry) {
-        if ((entry.attributes & platform::kAttrHidden) == 0 || options.showHidden) {
-          out.push_back({text::Fold(entry.name), entry});
+      [&](platform::FolderName&& name) {
+        if ((name.kindAttributes & platform::kAttrHidden) == 0 || options.showHidden) {
+          std::string folded = text::Fold(name.name);
+          out.push_back({std::move(folded), std::move(name)});
         }
         return !stop.stop_requested();
       },
@@ -44,15 +45,15 @@ ListStatus ReadFolder(const std::string& path, const PlaceListOptions& options,
 
 void SortEntries(std::vector<SortEntry>& entries) {
   std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-    const bool aFolder = IsFolderEntry(a.entry);
-    if (aFolder != IsFolderEntry(b.entry)) return aFolder;
+    const bool aFolder = IsFolder(a.name.kindAttributes);
+    if (aFolder != IsFolder(b.name.kindAttributes)) return aFolder;
     if (a.folded != b.folded) return a.folded < b.folded;
-    return a.entry.name < b.entry.name;
+    return a.name.name < b.name.name;
   });
 }
 
 PlaceRow EntryRow(const std::string& path, platform::FolderEntry& entry) {
-  PlaceRow row = IsFolderEntry(entry)
+  PlaceRow row = IsFolder(entry.attributes)
                      ? FolderRow(path, entry.name, DateText(entry.modified))
                      : FileRow(path, entry.name, entry.size, DateText(entry.modified), true);
   row.attributes = entry.attributes;
@@ -80,9 +81,10 @@ PlaceRow DriveRow(const platform::DriveFacts& facts) {
 
 }  // namespace
 
-// The whole folder is read and sorted before the first row goes out (the first row in the
-// order may be the last the host gives); the rows themselves are built a batch at a time,
-// so the window can show the first ones while the rest are made.
+// The names are read and sorted whole before the first row goes out (the first row in the
+// order may be the last the host gives); each row's details are then looked up in that
+// order, a batch at a time, so the first screenful costs a few hundred status calls however
+// large the folder.
 ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& options,
                             const std::stop_token& stop, const RowSink& sink,
                             const RowBatching& batching, std::string& error) {
@@ -91,16 +93,20 @@ ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& opt
     error = path + " is a file";
     return ListStatus::kNotAFolder;
   }
+  platform::FolderNames folder;
   std::vector<SortEntry> entries;
-  if (const ListStatus read = ReadFolder(path, options, stop, entries, error);
+  if (const ListStatus read = ReadNames(path, options, stop, folder, entries, error);
       read != ListStatus::kListed) {
     return read;
   }
   SortEntries(entries);
+  if (stop.stop_requested()) return ListStatus::kStopped;
   RowBatcher batcher(sink, batching);
   batcher.Expect(entries.size());
-  for (SortEntry& sorted : entries) {
-    batcher.Add(EntryRow(path, sorted.entry));
+  platform::FolderEntry details;
+  for (const SortEntry& sorted : entries) {
+    // An entry removed since its name was read is left out, as a one-pass listing would.
+    if (folder.Details(sorted.name, details)) batcher.Add(EntryRow(path, details));
     // Checked per row: a stop must not wait for a whole batch to be built.
     if (stop.stop_requested()) return ListStatus::kStopped;
   }

@@ -1,0 +1,109 @@
+#include "platform/folder_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/paths.h"
+#include "platform/posix/file_attributes.h"
+#include "platform/posix/folder_read.h"
+#include "platform/posix/host_io.h"
+
+namespace kavo::platform {
+
+namespace posix {
+
+namespace {
+
+std::atomic<bool> entryKindsIgnored{false};
+
+}  // namespace
+
+bool SetEntryKindsIgnoredForTesting(bool ignored) { return entryKindsIgnored.exchange(ignored); }
+
+}  // namespace posix
+
+namespace {
+
+// The kinds whose bits the name alone does not settle: what a link points at needs its
+// target's status, and some file systems record no kind at all.
+bool NeedsStatus(unsigned char kind) { return kind == DT_LNK || kind == DT_UNKNOWN; }
+
+std::uint32_t KindAttributes(unsigned char kind, std::string_view hostName) {
+  std::uint32_t attributes = 0;
+  if (hostName.starts_with('.')) attributes |= kAttrHidden;
+  if (kind == DT_DIR) attributes |= kAttrDirectory;
+  if (kind == DT_REG) attributes |= kAttrArchive;
+  return attributes;
+}
+
+constexpr std::uint32_t kKindBits = kAttrDirectory | kAttrArchive | kAttrReparsePoint | kAttrHidden;
+
+}  // namespace
+
+// The folder stays open between the two steps: its entries are looked up by descriptor, so a
+// rename of the folder meanwhile cannot send the second step elsewhere.
+struct FolderNames::Open {
+  DIR* stream = nullptr;
+  int fd = -1;
+  dev_t device = 0;
+  posix::WriteAccess access;
+
+  ~Open() {
+    if (stream != nullptr) closedir(stream);
+  }
+};
+
+FolderNames::FolderNames() = default;
+FolderNames::~FolderNames() = default;
+
+ListResult FolderNames::Read(std::string_view logicalPath,
+                             const std::function<bool(FolderName&& name)>& onName,
+                             std::chrono::milliseconds deadline, std::error_code& ec) {
+  ec.clear();
+  open_.reset();
+  DIR* stream = posix::OpenFolderStream(logicalPath, deadline, ec);
+  if (stream == nullptr) return posix::ResultOf(ec);
+  open_ = std::make_unique<Open>();
+  open_->stream = stream;
+  open_->fd = dirfd(stream);
+  struct stat folder {};
+  open_->device = fstat(open_->fd, &folder) == 0 ? folder.st_dev : 0;
+  open_->access = posix::WriteAccess::ForFolder(open_->fd);
+  const bool kindsIgnored = posix::entryKindsIgnored.load();
+  FolderEntry looked;
+  for (;;) {
+    errno = 0;
+    const dirent* d = readdir(stream);
+    if (d == nullptr) {
+      if (errno == 0) return ListResult::kOk;
+      ec = posix::LastError();
+      return ListResult::kFailed;
+    }
+    if (posix::IsDotOrDotDot(d->d_name)) continue;
+    FolderName name;
+    name.hostName = d->d_name;
+    name.hostKind = kindsIgnored ? static_cast<unsigned char>(DT_UNKNOWN) : d->d_type;
+    if (NeedsStatus(name.hostKind)) {
+      if (!posix::FillEntry(open_->fd, open_->device, open_->access, d->d_name, name.hostKind,
+                            looked)) {
+        continue;  // gone already
+      }
+      name.kindAttributes = looked.attributes & kKindBits;
+    } else {
+      name.kindAttributes = KindAttributes(name.hostKind, name.hostName);
+    }
+    name.name = HostNameToLogical(name.hostName);
+    if (!onName(std::move(name))) return ListResult::kStopped;
+  }
+}
+
+bool FolderNames::Details(const FolderName& name, FolderEntry& entry) const {
+  if (!open_) return false;
+  return posix::FillEntry(open_->fd, open_->device, open_->access, name.hostName.c_str(),
+                          name.hostKind, entry);
+}
+
+}  // namespace kavo::platform
