@@ -240,7 +240,23 @@ struct CoreSample {
   double enumerate = 0;   // entries with their properties, host order
   double listFolder = 0;  // the same, sorted by bytes, held in a vector
   double listPlace = 0;   // the rows the window gets, sorted folders first ignoring case
+  double firstBatch = 0;  // the same handed over in batches: the first batch
+  double lastBatch = 0;   // and the last
 };
+
+// The batches as the window's worker gets them: names first, then details in order.
+void TimeBatches(const std::string& place, CoreSample& sample) {
+  kavo::SilentPrompter prompter;
+  const auto parsed = kavo::search::ParsePlace(place);
+  if (!parsed) return;
+  QElapsedTimer clock;
+  const kavo::search::RowSink sink = [&](std::vector<kavo::search::PlaceRow>&&) {
+    if (sample.firstBatch == 0) sample.firstBatch = Ms(clock);
+  };
+  clock.start();
+  kavo::search::ListPlaceInto(*parsed, {}, prompter, {}, sink);
+  sample.lastBatch = Ms(clock);
+}
 
 CoreSample CoreOnce(const std::string& place) {
   CoreSample sample;
@@ -260,6 +276,7 @@ CoreSample CoreOnce(const std::string& place) {
     const auto parsed = kavo::search::ParsePlace(place);
     if (parsed) kavo::search::ListPlace(*parsed, {}, prompter);
   });
+  TimeBatches(place, sample);
   return sample;
 }
 
@@ -294,6 +311,25 @@ void PrintCoreTable(const std::vector<CoreSample>& samples) {
   PrintRow("enumerate (ForEachInFolder)", Column(samples, &CoreSample::enumerate));
   PrintRow("enumerate + byte sort (ListFolder)", Column(samples, &CoreSample::listFolder));
   PrintRow("rows, sorted (ListPlace)", Column(samples, &CoreSample::listPlace));
+  PrintRow("first batch (ListPlaceInto)", Column(samples, &CoreSample::firstBatch));
+  PrintRow("last batch (ListPlaceInto)", Column(samples, &CoreSample::lastBatch));
+}
+
+// Each step after its own drop of the page cache.
+void PrintColdCore(const std::string& place) {
+  CoreSample sample;
+  DropPageCache();
+  sample.enumerate = TimeMs([&] {
+    std::error_code ec;
+    kavo::platform::ForEachInFolder(
+        place, [](const kavo::platform::FolderEntry&) { return true; },
+        kavo::platform::kNoDeadline, ec);
+  });
+  DropPageCache();
+  TimeBatches(place, sample);
+  std::printf("\ncore steps, cold cache (1 run each)\n%-34s %9.1f\n%-34s %9.1f\n%-34s %9.1f\n",
+              "enumerate (ForEachInFolder)", sample.enumerate, "first batch (ListPlaceInto)",
+              sample.firstBatch, "last batch (ListPlaceInto)", sample.lastBatch);
 }
 
 }  // namespace
@@ -331,6 +367,7 @@ int main(int argc, char** argv) {
     }
     DropPageCache();
     PrintTable("window, cold cache", {ListOnce(place)});
+    PrintColdCore(place);
   }
   std::vector<Sample> samples;
   ListOnce(place);  // warms the cache, the icon theme and the type descriptions

@@ -22,7 +22,7 @@ struct FolderName {
   // The bits the kind and name give, as FolderEntry has them: kAttrDirectory (a symbolic link
   // to a folder too), kAttrArchive, kAttrReparsePoint, kAttrHidden.
   std::uint32_t kindAttributes = 0;
-  std::string hostName;     // as the host spells it
+  std::string hostName;        // as the host spells it; empty when that is `name`
   unsigned char hostKind = 0;  // the kind the folder records, in the host's terms
 };
 

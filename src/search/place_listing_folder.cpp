@@ -1,5 +1,8 @@
 // Real folders and drive roots, and My Computer.
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/drive_facts.h"
 #include "platform/drive_table.h"
@@ -15,11 +18,11 @@ namespace {
 constexpr std::string_view kArchivesRowType = "Disk Collection Folder";
 constexpr std::string_view kCollectionSuffix = "'s Collection";
 
-// A name and its fold, made once: a folder of 100,000 files is compared some 1.7 million
-// times while sorting.
-struct SortEntry {
-  std::string folded;
-  platform::FolderName name;
+// The names of a folder as read, each folded once beside it: a folder of 100,000 files is
+// compared some 1.7 million times while sorting. The sort moves indices, not names.
+struct FolderNameList {
+  std::vector<platform::FolderName> names;
+  std::vector<std::string> folded;
 };
 
 bool IsFolder(std::uint32_t attributes) { return (attributes & platform::kAttrDirectory) != 0; }
@@ -27,14 +30,14 @@ bool IsFolder(std::uint32_t attributes) { return (attributes & platform::kAttrDi
 // Names and kinds only: enough to filter and sort, and no status call per entry.
 ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
                      const std::stop_token& stop, platform::FolderNames& folder,
-                     std::vector<SortEntry>& out, std::string& error) {
+                     FolderNameList& out, std::string& error) {
   std::error_code ec;
   const platform::ListResult result = folder.Read(
       path,
       [&](platform::FolderName&& name) {
         if ((name.kindAttributes & platform::kAttrHidden) == 0 || options.showHidden) {
-          std::string folded = text::Fold(name.name);
-          out.push_back({std::move(folded), std::move(name)});
+          out.folded.push_back(text::Fold(name.name));
+          out.names.push_back(std::move(name));
         }
         return !stop.stop_requested();
       },
@@ -43,13 +46,16 @@ ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
   return StatusOf(result);
 }
 
-void SortEntries(std::vector<SortEntry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-    const bool aFolder = IsFolder(a.name.kindAttributes);
-    if (aFolder != IsFolder(b.name.kindAttributes)) return aFolder;
-    if (a.folded != b.folded) return a.folded < b.folded;
-    return a.name.name < b.name.name;
+std::vector<std::uint32_t> SortedOrder(const FolderNameList& list) {
+  std::vector<std::uint32_t> order(list.names.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
+    const bool aFolder = IsFolder(list.names[a].kindAttributes);
+    if (aFolder != IsFolder(list.names[b].kindAttributes)) return aFolder;
+    if (const int c = list.folded[a].compare(list.folded[b]); c != 0) return c < 0;
+    return list.names[a].name < list.names[b].name;
   });
+  return order;
 }
 
 PlaceRow EntryRow(const std::string& path, platform::FolderEntry& entry) {
@@ -94,19 +100,19 @@ ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& opt
     return ListStatus::kNotAFolder;
   }
   platform::FolderNames folder;
-  std::vector<SortEntry> entries;
-  if (const ListStatus read = ReadNames(path, options, stop, folder, entries, error);
+  FolderNameList list;
+  if (const ListStatus read = ReadNames(path, options, stop, folder, list, error);
       read != ListStatus::kListed) {
     return read;
   }
-  SortEntries(entries);
+  const std::vector<std::uint32_t> order = SortedOrder(list);
   if (stop.stop_requested()) return ListStatus::kStopped;
   RowBatcher batcher(sink, batching);
-  batcher.Expect(entries.size());
+  batcher.Expect(order.size());
   platform::FolderEntry details;
-  for (const SortEntry& sorted : entries) {
+  for (const std::uint32_t i : order) {
     // An entry removed since its name was read is left out, as a one-pass listing would.
-    if (folder.Details(sorted.name, details)) batcher.Add(EntryRow(path, details));
+    if (folder.Details(list.names[i], details)) batcher.Add(EntryRow(path, details));
     // Checked per row: a stop must not wait for a whole batch to be built.
     if (stop.stop_requested()) return ListStatus::kStopped;
   }

@@ -84,7 +84,6 @@ ListResult FolderNames::Read(std::string_view logicalPath,
     }
     if (posix::IsDotOrDotDot(d->d_name)) continue;
     FolderName name;
-    name.hostName = d->d_name;
     name.hostKind = kindsIgnored ? static_cast<unsigned char>(DT_UNKNOWN) : d->d_type;
     if (NeedsStatus(name.hostKind)) {
       if (!posix::FillEntry(open_->fd, open_->device, open_->access, d->d_name, name.hostKind,
@@ -93,16 +92,18 @@ ListResult FolderNames::Read(std::string_view logicalPath,
       }
       name.kindAttributes = looked.attributes & kKindBits;
     } else {
-      name.kindAttributes = KindAttributes(name.hostKind, name.hostName);
+      name.kindAttributes = KindAttributes(name.hostKind, d->d_name);
     }
-    name.name = HostNameToLogical(name.hostName);
+    name.name = HostNameToLogical(d->d_name);
+    if (name.name != d->d_name) name.hostName = d->d_name;
     if (!onName(std::move(name))) return ListResult::kStopped;
   }
 }
 
 bool FolderNames::Details(const FolderName& name, FolderEntry& entry) const {
   if (!open_) return false;
-  return posix::FillEntry(open_->fd, open_->device, open_->access, name.hostName.c_str(),
+  const std::string& hostName = name.hostName.empty() ? name.name : name.hostName;
+  return posix::FillEntry(open_->fd, open_->device, open_->access, hostName.c_str(),
                           name.hostKind, entry);
 }
 
