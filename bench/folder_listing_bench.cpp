@@ -322,8 +322,8 @@ void PrintColdCore(const std::string& place) {
   sample.enumerate = TimeMs([&] {
     std::error_code ec;
     kavo::platform::ForEachInFolder(
-        place, [](const kavo::platform::FolderEntry&) { return true; },
-        kavo::platform::kNoDeadline, ec);
+        place, [](const kavo::platform::FolderEntry&) { return true; }, kavo::platform::kNoDeadline,
+        ec);
   });
   DropPageCache();
   TimeBatches(place, sample);

@@ -115,8 +115,8 @@ void MakeEntry(const fs::path& folder, const Entry& entry) {
 // Every field of a row, so two listings compare whole.
 std::string RowText(const PlaceRow& row) {
   return row.name + "|" + row.key + "|" + std::string(RowKindText(row.kind)) + "|" +
-         (row.size ? std::to_string(*row.size) : "-") + "|" + row.type + "|" + row.dateTime +
-         "|" + std::to_string(row.attributes);
+         (row.size ? std::to_string(*row.size) : "-") + "|" + row.type + "|" + row.dateTime + "|" +
+         std::to_string(row.attributes);
 }
 
 // The listing as one pass makes it: each entry's status read as the folder is read, the
@@ -131,8 +131,7 @@ std::vector<std::string> OnePassRows(const std::string& place, bool showHidden) 
         const std::string date = listing::DateText(entry.modified);
         PlaceRow row = (entry.attributes & platform::kAttrDirectory) != 0
                            ? listing::FolderRow(place, entry.name, date)
-                                           : listing::FileRow(place, entry.name, entry.size,
-                                                              date, true);
+                           : listing::FileRow(place, entry.name, entry.size, date, true);
         row.attributes = entry.attributes;
         rows.push_back(std::move(row));
         return true;
@@ -274,7 +273,8 @@ TEST_F(NamesFirstTest, StopWhileNamesAreReadHandsOverNothing) {
     stopOnOpen = &stop;
     const platform::posix::FolderOpener previous =
         platform::posix::SetFolderOpenerForTesting(OpenAndStop);
-    const Streamed streamed = Stream("D:\\s" + std::to_string(files), true, {1, 1}, stop.get_token());
+    const Streamed streamed =
+        Stream("D:\\s" + std::to_string(files), true, {1, 1}, stop.get_token());
     platform::posix::SetFolderOpenerForTesting(previous);
     stopOnOpen = nullptr;
     EXPECT_EQ(streamed.status, ListStatus::kStopped);
@@ -287,8 +287,8 @@ TEST_F(NamesFirstTest, StopAfterTheFirstBatchEndsTheDetails) {
   const fs::path folder = Root() / "big";
   for (int i = 0; i < 450; ++i) WriteFile(folder / ("n" + std::to_string(i)), "");
   std::stop_source stop;
-  const Streamed streamed = Stream("D:\\big", true, {}, stop.get_token(),
-                                   [&](std::size_t) { stop.request_stop(); });
+  const Streamed streamed =
+      Stream("D:\\big", true, {}, stop.get_token(), [&](std::size_t) { stop.request_stop(); });
   EXPECT_EQ(streamed.status, ListStatus::kStopped);
   EXPECT_EQ(streamed.sizes, std::vector<std::size_t>{200});
 }

@@ -103,8 +103,8 @@ ListResult FolderNames::Read(std::string_view logicalPath,
 bool FolderNames::Details(const FolderName& name, FolderEntry& entry) const {
   if (!open_) return false;
   const std::string& hostName = name.hostName.empty() ? name.name : name.hostName;
-  return posix::FillEntry(open_->fd, open_->device, open_->access, hostName.c_str(),
-                          name.hostKind, entry);
+  return posix::FillEntry(open_->fd, open_->device, open_->access, hostName.c_str(), name.hostKind,
+                          entry);
 }
 
 }  // namespace kavo::platform
