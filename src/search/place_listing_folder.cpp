@@ -18,14 +18,42 @@ namespace {
 constexpr std::string_view kArchivesRowType = "Disk Collection Folder";
 constexpr std::string_view kCollectionSuffix = "'s Collection";
 
-// The names of a folder as read, each folded once beside it: a folder of 100,000 files is
-// compared some 1.7 million times while sorting. The sort moves indices, not names.
-struct FolderNameList {
-  std::vector<platform::FolderName> names;
-  std::vector<std::string> folded;
-};
-
 bool IsFolder(std::uint32_t attributes) { return (attributes & platform::kAttrDirectory) != 0; }
+
+// The names of a folder as read, each folded once into one shared text: a folder of
+// 100,000 files is compared some 1.7 million times while sorting, and one text instead of
+// 100,000 small ones saves as many allocations. The sort moves indices, not names.
+class FolderNameList {
+ public:
+  void Add(platform::FolderName&& name) {
+    text::FoldInto(scratch_, name.name);
+    foldedStart_.push_back(folded_.size());
+    folded_.append(scratch_);
+    names_.push_back(std::move(name));
+  }
+  std::size_t Size() const { return names_.size(); }
+  const platform::FolderName& Name(std::uint32_t i) const { return names_[i]; }
+
+  // Folders first, then files, each by folded name, then by the name's bytes: a strict
+  // total order, since no two entries share a name.
+  bool Before(std::uint32_t a, std::uint32_t b) const {
+    const bool aFolder = IsFolder(names_[a].kindAttributes);
+    if (aFolder != IsFolder(names_[b].kindAttributes)) return aFolder;
+    if (const int c = Folded(a).compare(Folded(b)); c != 0) return c < 0;
+    return names_[a].name < names_[b].name;
+  }
+
+ private:
+  std::string_view Folded(std::uint32_t i) const {
+    const std::size_t end = i + 1 < foldedStart_.size() ? foldedStart_[i + 1] : folded_.size();
+    return std::string_view(folded_).substr(foldedStart_[i], end - foldedStart_[i]);
+  }
+
+  std::vector<platform::FolderName> names_;
+  std::string folded_;
+  std::vector<std::size_t> foldedStart_;
+  std::string scratch_;
+};
 
 // Names and kinds only: enough to filter and sort, and no status call per entry.
 ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
@@ -36,8 +64,7 @@ ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
       path,
       [&](platform::FolderName&& name) {
         if ((name.kindAttributes & platform::kAttrHidden) == 0 || options.showHidden) {
-          out.folded.push_back(text::Fold(name.name));
-          out.names.push_back(std::move(name));
+          out.Add(std::move(name));
         }
         return !stop.stop_requested();
       },
@@ -46,17 +73,38 @@ ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
   return StatusOf(result);
 }
 
-std::vector<std::uint32_t> SortedOrder(const FolderNameList& list) {
-  std::vector<std::uint32_t> order(list.names.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&list](std::uint32_t a, std::uint32_t b) {
-    const bool aFolder = IsFolder(list.names[a].kindAttributes);
-    if (aFolder != IsFolder(list.names[b].kindAttributes)) return aFolder;
-    if (const int c = list.folded[a].compare(list.folded[b]); c != 0) return c < 0;
-    return list.names[a].name < list.names[b].name;
-  });
-  return order;
-}
+// The listing's order, sorted in two parts: the first `head` places are picked and sorted
+// before the rest is, so the first batch need not wait for a sort of the whole folder.
+class ListingOrder {
+ public:
+  ListingOrder(const FolderNameList& list, std::size_t head) : list_(list), order_(list.Size()) {
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    head_ = std::min(head, order_.size());
+    const Before before{&list_};
+    std::nth_element(order_.begin(), order_.begin() + Offset(head_), order_.end(), before);
+    std::sort(order_.begin(), order_.begin() + Offset(head_), before);
+  }
+  std::size_t Size() const { return order_.size(); }
+  std::uint32_t At(std::size_t place) {
+    if (place == head_ && !tailSorted_) {
+      std::sort(order_.begin() + Offset(head_), order_.end(), Before{&list_});
+      tailSorted_ = true;
+    }
+    return order_[place];
+  }
+
+ private:
+  struct Before {
+    const FolderNameList* list;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return list->Before(a, b); }
+  };
+  static std::ptrdiff_t Offset(std::size_t place) { return static_cast<std::ptrdiff_t>(place); }
+
+  const FolderNameList& list_;
+  std::vector<std::uint32_t> order_;
+  std::size_t head_ = 0;
+  bool tailSorted_ = false;
+};
 
 PlaceRow EntryRow(const std::string& path, platform::FolderEntry& entry) {
   PlaceRow row = IsFolder(entry.attributes)
@@ -105,14 +153,15 @@ ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& opt
       read != ListStatus::kListed) {
     return read;
   }
-  const std::vector<std::uint32_t> order = SortedOrder(list);
+  ListingOrder order(list, batching.first);
   if (stop.stop_requested()) return ListStatus::kStopped;
   RowBatcher batcher(sink, batching);
-  batcher.Expect(order.size());
+  batcher.Expect(order.Size());
   platform::FolderEntry details;
-  for (const std::uint32_t i : order) {
+  for (std::size_t place = 0; place < order.Size(); ++place) {
     // An entry removed since its name was read is left out, as a one-pass listing would.
-    if (folder.Details(list.names[i], details)) batcher.Add(EntryRow(path, details));
+    const platform::FolderName& name = list.Name(order.At(place));
+    if (folder.Details(name, details)) batcher.Add(EntryRow(path, details));
     // Checked per row: a stop must not wait for a whole batch to be built.
     if (stop.stop_requested()) return ListStatus::kStopped;
   }
