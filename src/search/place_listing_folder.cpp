@@ -85,6 +85,7 @@ class ListingOrder {
     std::sort(order_.begin(), order_.begin() + Offset(head_), before);
   }
   std::size_t Size() const { return order_.size(); }
+  // Places are asked for in order: the first one past the head sorts the rest.
   std::uint32_t At(std::size_t place) {
     if (place == head_ && !tailSorted_) {
       std::sort(order_.begin() + Offset(head_), order_.end(), Before{&list_});
@@ -135,9 +136,9 @@ PlaceRow DriveRow(const platform::DriveFacts& facts) {
 
 }  // namespace
 
-// The names are read and sorted whole before the first row goes out (the first row in the
-// order may be the last the host gives); each row's details are then looked up in that
-// order, a batch at a time, so the first screenful costs a few hundred status calls however
+// Every name is read before the first row goes out (the first row in the order may be the
+// last the host gives); each row's details are then looked up in the list's order, a batch
+// at a time, so the first screenful costs a few hundred status calls however
 // large the folder.
 ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& options,
                             const std::stop_token& stop, const RowSink& sink,
