@@ -50,9 +50,31 @@ struct FolderNames::Open {
   int fd = -1;
   dev_t device = 0;
   posix::WriteAccess access;
+  bool kindsIgnored = false;
 
-  ~Open() {
-    if (stream != nullptr) closedir(stream);
+  explicit Open(DIR* opened) : stream(opened), fd(dirfd(opened)) {
+    struct stat folder {};
+    device = fstat(fd, &folder) == 0 ? folder.st_dev : 0;
+    access = posix::WriteAccess::ForFolder(fd);
+    kindsIgnored = posix::entryKindsIgnored.load();
+  }
+  ~Open() { closedir(stream); }
+  Open(const Open&) = delete;
+  Open& operator=(const Open&) = delete;
+
+  // The entry `d` as the first step reports it; false when it has gone already.
+  bool Name(const dirent& d, FolderName& name) const {
+    name.hostKind = kindsIgnored ? static_cast<unsigned char>(DT_UNKNOWN) : d.d_type;
+    if (NeedsStatus(name.hostKind)) {
+      FolderEntry looked;
+      if (!posix::FillEntry(fd, device, access, d.d_name, name.hostKind, looked)) return false;
+      name.kindAttributes = looked.attributes & kKindBits;
+    } else {
+      name.kindAttributes = KindAttributes(name.hostKind, d.d_name);
+    }
+    name.name = HostNameToLogical(d.d_name);
+    if (name.name != d.d_name) name.hostName = d.d_name;
+    return true;
   }
 };
 
@@ -66,14 +88,7 @@ ListResult FolderNames::Read(std::string_view logicalPath,
   open_.reset();
   DIR* stream = posix::OpenFolderStream(logicalPath, deadline, ec);
   if (stream == nullptr) return posix::ResultOf(ec);
-  open_ = std::make_unique<Open>();
-  open_->stream = stream;
-  open_->fd = dirfd(stream);
-  struct stat folder {};
-  open_->device = fstat(open_->fd, &folder) == 0 ? folder.st_dev : 0;
-  open_->access = posix::WriteAccess::ForFolder(open_->fd);
-  const bool kindsIgnored = posix::entryKindsIgnored.load();
-  FolderEntry looked;
+  open_ = std::make_unique<Open>(stream);
   for (;;) {
     errno = 0;
     const dirent* d = readdir(stream);
@@ -82,20 +97,8 @@ ListResult FolderNames::Read(std::string_view logicalPath,
       ec = posix::LastError();
       return ListResult::kFailed;
     }
-    if (posix::IsDotOrDotDot(d->d_name)) continue;
     FolderName name;
-    name.hostKind = kindsIgnored ? static_cast<unsigned char>(DT_UNKNOWN) : d->d_type;
-    if (NeedsStatus(name.hostKind)) {
-      if (!posix::FillEntry(open_->fd, open_->device, open_->access, d->d_name, name.hostKind,
-                            looked)) {
-        continue;  // gone already
-      }
-      name.kindAttributes = looked.attributes & kKindBits;
-    } else {
-      name.kindAttributes = KindAttributes(name.hostKind, d->d_name);
-    }
-    name.name = HostNameToLogical(d->d_name);
-    if (name.name != d->d_name) name.hostName = d->d_name;
+    if (posix::IsDotOrDotDot(d->d_name) || !open_->Name(*d, name)) continue;
     if (!onName(std::move(name))) return ListResult::kStopped;
   }
 }
