@@ -37,6 +37,9 @@ struct Entry {
 struct Fixture {
   const char* title;
   std::vector<Entry> entries;
+  // Listed without search permission on the folder, so no entry's status can be read (not
+  // as root, who may search anything).
+  bool searchable = true;
 };
 
 std::vector<Entry> ManyNames() {
@@ -83,6 +86,9 @@ const Fixture kFixtures[] = {
       {"locked-dir", Make::kLocked, ""},
       {"pipe", Make::kFifo, ""},
       {"open.txt", Make::kFile, "o"}}},
+    {"not searchable",
+     {{"file.txt", Make::kFile, "f"}, {"sub", Make::kFolder, ""}, {"link", Make::kLink, "sub"}},
+     false},
     {"many", ManyNames()},
 };
 
@@ -107,8 +113,17 @@ void MakeEntry(const fs::path& folder, const Entry& entry) {
       } else {
         WriteFile(path, entry.text);
       }
-      fs::permissions(path, fs::perms::none);
       break;
+  }
+}
+
+// Locks what the fixture says, once its times are set (setting them walks the tree).
+void LockEntries(const fs::path& folder, const Fixture& fixture) {
+  for (const Entry& entry : fixture.entries) {
+    if (entry.make == Make::kLocked) fs::permissions(folder / entry.name, fs::perms::none);
+  }
+  if (!fixture.searchable) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
 }
 
@@ -204,10 +219,14 @@ TEST_F(NamesFirstTest, RowsEqualTheOnePassListing) {
     fs::create_directories(folder);
     for (const Entry& entry : fixture.entries) MakeEntry(folder, entry);
     testing_support::SetTreeTime(folder, testing_support::kTreeTime);
+    LockEntries(folder, fixture);
     const std::string place = std::string("D:\\") + fixture.title;
     for (const bool showHidden : {true, false}) {
       const std::vector<std::string> expected = OnePassRows(place, showHidden);
       for (const bool kindsIgnored : {false, true}) {
+        // With no status to read, the kinds the folder records are all there is; the one-pass
+        // listing here cannot be made to ignore them.
+        if (kindsIgnored && !fixture.searchable) continue;
         const KindsIgnored kinds(kindsIgnored);
         for (const RowBatching& batching : batchings) {
           SCOPED_TRACE(::testing::Message()
