@@ -39,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kDriveLetter = 'K';
+constexpr char kWarmUpLetter = 'L';   // a small folder of the same kinds of files
 constexpr int kTickMs = 5;            // the responsiveness probe's period
 constexpr int kGiveUpMs = 60 * 1000;  // a listing that never finishes must not hang the bench
 
@@ -115,6 +116,16 @@ bool FillFolder(const fs::path& folder, int files) {
   return true;
 }
 
+// One file of each kind the fixture holds, and a folder.
+bool FillWarmUpFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder / "Folder", ec);
+  for (const char* name : {"a.jpg", "a.pdf", "a.docx", "a.mp3", "a.txt", "a.log", "a.cpp", "a"}) {
+    if (!std::ofstream(folder / name)) return false;
+  }
+  return true;
+}
+
 bool IsEmptyOrMissing(const fs::path& folder) {
   std::error_code ec;
   return !fs::exists(folder, ec) || fs::is_empty(folder, ec);
@@ -174,11 +185,21 @@ QWidget* RowsViewport(List* list) {
 
 double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
 
-Sample ListOnce(const std::string& place) {
+// Lists `place` in a fresh window; with `warmUp`, that place is listed first, so the window's
+// own files (icons, file types) are read before the clock starts.
+Sample ListOnce(const std::string& place, const std::string& warmUp = {}) {
   Sample sample;
   kavo::window::BrowserWindow window;
   window.show();
-  QEventLoop settle;  // let the window map and paint empty before the clock starts
+  if (!warmUp.empty()) {
+    QEventLoop listed;
+    QObject::connect(&window, &kavo::window::BrowserWindow::ListingFinished, &listed,
+                     &QEventLoop::quit);
+    QTimer::singleShot(kGiveUpMs, &listed, &QEventLoop::quit);
+    window.OpenFolder(warmUp);
+    listed.exec();
+  }
+  QEventLoop settle;  // let the window map and paint before the clock starts
   QTimer::singleShot(100, &settle, &QEventLoop::quit);
   settle.exec();
 
@@ -240,7 +261,23 @@ struct CoreSample {
   double enumerate = 0;   // entries with their properties, host order
   double listFolder = 0;  // the same, sorted by bytes, held in a vector
   double listPlace = 0;   // the rows the window gets, sorted folders first ignoring case
+  double firstBatch = 0;  // the same handed over in batches: the first batch
+  double lastBatch = 0;   // and the last
 };
+
+// The batches as the window's worker gets them: names first, then details in order.
+void TimeBatches(const std::string& place, CoreSample& sample) {
+  kavo::SilentPrompter prompter;
+  const auto parsed = kavo::search::ParsePlace(place);
+  if (!parsed) return;
+  QElapsedTimer clock;
+  const kavo::search::RowSink sink = [&](std::vector<kavo::search::PlaceRow>&&) {
+    if (sample.firstBatch == 0) sample.firstBatch = Ms(clock);
+  };
+  clock.start();
+  kavo::search::ListPlaceInto(*parsed, {}, prompter, {}, sink);
+  sample.lastBatch = Ms(clock);
+}
 
 CoreSample CoreOnce(const std::string& place) {
   CoreSample sample;
@@ -260,6 +297,7 @@ CoreSample CoreOnce(const std::string& place) {
     const auto parsed = kavo::search::ParsePlace(place);
     if (parsed) kavo::search::ListPlace(*parsed, {}, prompter);
   });
+  TimeBatches(place, sample);
   return sample;
 }
 
@@ -294,6 +332,25 @@ void PrintCoreTable(const std::vector<CoreSample>& samples) {
   PrintRow("enumerate (ForEachInFolder)", Column(samples, &CoreSample::enumerate));
   PrintRow("enumerate + byte sort (ListFolder)", Column(samples, &CoreSample::listFolder));
   PrintRow("rows, sorted (ListPlace)", Column(samples, &CoreSample::listPlace));
+  PrintRow("first batch (ListPlaceInto)", Column(samples, &CoreSample::firstBatch));
+  PrintRow("last batch (ListPlaceInto)", Column(samples, &CoreSample::lastBatch));
+}
+
+// Each step after its own drop of the page cache.
+void PrintColdCore(const std::string& place) {
+  CoreSample sample;
+  DropPageCache();
+  sample.enumerate = TimeMs([&] {
+    std::error_code ec;
+    kavo::platform::ForEachInFolder(
+        place, [](const kavo::platform::FolderEntry&) { return true; }, kavo::platform::kNoDeadline,
+        ec);
+  });
+  DropPageCache();
+  TimeBatches(place, sample);
+  std::printf("\ncore steps, cold cache (1 run each)\n%-34s %9.1f\n%-34s %9.1f\n%-34s %9.1f\n",
+              "enumerate (ForEachInFolder)", sample.enumerate, "first batch (ListPlaceInto)",
+              sample.firstBatch, "last batch (ListPlaceInto)", sample.lastBatch);
 }
 
 }  // namespace
@@ -318,7 +375,11 @@ int main(int argc, char** argv) {
   // The folder becomes a drive of its own; the program folder is a throwaway one.
   const std::string home = MakeTempFolder("kavo-listing-home");
   setenv("KAVO_HOME", home.c_str(), 1);
-  setenv("KAVO_DRIVES", (std::string{kDriveLetter, ':', '='} + folder).c_str(), 1);
+  const fs::path warmUpFolder = fs::path(home) / "warm-up";
+  if (!FillWarmUpFolder(warmUpFolder)) return 1;
+  const std::string drives = std::string{kDriveLetter, ':', '='} + folder + ";" +
+                             std::string{kWarmUpLetter, ':', '='} + warmUpFolder.string();
+  setenv("KAVO_DRIVES", drives.c_str(), 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   kavo::platform::ReloadDrives();
   QApplication app(argc, argv);
@@ -331,6 +392,10 @@ int main(int argc, char** argv) {
     }
     DropPageCache();
     PrintTable("window, cold cache", {ListOnce(place)});
+    DropPageCache();
+    PrintTable("window warmed on a small folder, then the folder cold",
+               {ListOnce(place, std::string{kWarmUpLetter, ':', '\\'})});
+    PrintColdCore(place);
   }
   std::vector<Sample> samples;
   ListOnce(place);  // warms the cache, the icon theme and the type descriptions

@@ -105,10 +105,10 @@ PlaceListing ListPlace(const Place& place, const PlaceListOptions& options, Prom
 using RowSink = std::function<void(std::vector<PlaceRow>&& batch)>;
 
 // The same rows as ListPlace, handed to `sink` on the calling thread in batches as
-// `batching` says. A real folder is read and sorted whole before its first batch;
-// its rows are then built batch by batch. Once `stop` is requested the listing ends between
-// two entries with kStopped, and the batches already handed over are all there is. `error`
-// (may be null) gets what went wrong for the other statuses.
+// `batching` says. A real folder's names and kinds are read whole before its first batch;
+// each row's details are read as its batch is built, in the list's order. Once `stop` is requested
+// the listing ends between two entries with kStopped, and the batches already handed over are all
+// there is. `error` (may be null) gets what went wrong for the other statuses.
 ListStatus ListPlaceInto(const Place& place, const PlaceListOptions& options, Prompter& prompter,
                          std::stop_token stop, const RowSink& sink, std::string* error = nullptr,
                          const RowBatching& batching = {});

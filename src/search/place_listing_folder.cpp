@@ -1,8 +1,12 @@
 // Real folders and drive roots, and My Computer.
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/drive_facts.h"
 #include "platform/drive_table.h"
+#include "platform/folder_names.h"
 #include "search/image_layout.h"
 #include "search/place_listing_parts.h"
 #include "storage/text.h"
@@ -14,26 +18,53 @@ namespace {
 constexpr std::string_view kArchivesRowType = "Disk Collection Folder";
 constexpr std::string_view kCollectionSuffix = "'s Collection";
 
-// An entry and its name folded once: a folder of 100,000 files is compared some 1.7 million
-// times while sorting.
-struct SortEntry {
-  std::string folded;
-  platform::FolderEntry entry;
+bool IsFolder(std::uint32_t attributes) { return (attributes & platform::kAttrDirectory) != 0; }
+
+// The names of a folder as read, each folded once into one shared text: a folder of
+// 100,000 files is compared some 1.7 million times while sorting, and one text instead of
+// 100,000 small ones saves as many allocations. The sort moves indices, not names.
+class FolderNameList {
+ public:
+  void Add(platform::FolderName&& name) {
+    text::FoldInto(scratch_, name.name);
+    foldedStart_.push_back(folded_.size());
+    folded_.append(scratch_);
+    names_.push_back(std::move(name));
+  }
+  std::size_t Size() const { return names_.size(); }
+  const platform::FolderName& Name(std::uint32_t i) const { return names_[i]; }
+
+  // Folders first, then files, each by folded name, then by the name's bytes: a strict
+  // total order, since no two entries share a name.
+  bool Before(std::uint32_t a, std::uint32_t b) const {
+    const bool aFolder = IsFolder(names_[a].kindAttributes);
+    if (aFolder != IsFolder(names_[b].kindAttributes)) return aFolder;
+    if (const int c = Folded(a).compare(Folded(b)); c != 0) return c < 0;
+    return names_[a].name < names_[b].name;
+  }
+
+ private:
+  std::string_view Folded(std::uint32_t i) const {
+    const std::size_t end = i + 1 < foldedStart_.size() ? foldedStart_[i + 1] : folded_.size();
+    return std::string_view(folded_).substr(foldedStart_[i], end - foldedStart_[i]);
+  }
+
+  std::vector<platform::FolderName> names_;
+  std::string folded_;
+  std::vector<std::size_t> foldedStart_;
+  std::string scratch_;
 };
 
-bool IsFolderEntry(const platform::FolderEntry& entry) {
-  return (entry.attributes & platform::kAttrDirectory) != 0;
-}
-
-ListStatus ReadFolder(const std::string& path, const PlaceListOptions& options,
-                      const std::stop_token& stop, std::vector<SortEntry>& out,
-                      std::string& error) {
+// Names and kinds only: enough to filter and sort, and no status call per entry.
+ListStatus ReadNames(const std::string& path, const PlaceListOptions& options,
+                     const std::stop_token& stop, platform::FolderNames& folder,
+                     FolderNameList& out, std::string& error) {
   std::error_code ec;
-  const platform::ListResult result = platform::ForEachInFolder(
+  const platform::ListResult result = folder.Read(
       path,
-      [&](const platform::FolderEntry& entry) {
-        if ((entry.attributes & platform::kAttrHidden) == 0 || options.showHidden) {
-          out.push_back({text::Fold(entry.name), entry});
+      [&](platform::FolderName&& name) {
+        if ((name.kindAttributes & platform::kAttrHidden) == 0 || options.showHidden) {
+          out.Add(std::move(name));
         }
         return !stop.stop_requested();
       },
@@ -42,17 +73,42 @@ ListStatus ReadFolder(const std::string& path, const PlaceListOptions& options,
   return StatusOf(result);
 }
 
-void SortEntries(std::vector<SortEntry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-    const bool aFolder = IsFolderEntry(a.entry);
-    if (aFolder != IsFolderEntry(b.entry)) return aFolder;
-    if (a.folded != b.folded) return a.folded < b.folded;
-    return a.entry.name < b.entry.name;
-  });
-}
+// The listing's order, sorted in two parts: the first `head` places are picked and sorted
+// before the rest is, so the first batch need not wait for a sort of the whole folder.
+class ListingOrder {
+ public:
+  ListingOrder(const FolderNameList& list, std::size_t head) : list_(list), order_(list.Size()) {
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    head_ = std::min(head, order_.size());
+    const Before before{&list_};
+    std::nth_element(order_.begin(), order_.begin() + Offset(head_), order_.end(), before);
+    std::sort(order_.begin(), order_.begin() + Offset(head_), before);
+  }
+  std::size_t Size() const { return order_.size(); }
+  // Places are asked for in order: the first one past the head sorts the rest.
+  std::uint32_t At(std::size_t place) {
+    if (place == head_ && !tailSorted_) {
+      std::sort(order_.begin() + Offset(head_), order_.end(), Before{&list_});
+      tailSorted_ = true;
+    }
+    return order_[place];
+  }
+
+ private:
+  struct Before {
+    const FolderNameList* list;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return list->Before(a, b); }
+  };
+  static std::ptrdiff_t Offset(std::size_t place) { return static_cast<std::ptrdiff_t>(place); }
+
+  const FolderNameList& list_;
+  std::vector<std::uint32_t> order_;
+  std::size_t head_ = 0;
+  bool tailSorted_ = false;
+};
 
 PlaceRow EntryRow(const std::string& path, platform::FolderEntry& entry) {
-  PlaceRow row = IsFolderEntry(entry)
+  PlaceRow row = IsFolder(entry.attributes)
                      ? FolderRow(path, entry.name, DateText(entry.modified))
                      : FileRow(path, entry.name, entry.size, DateText(entry.modified), true);
   row.attributes = entry.attributes;
@@ -80,9 +136,10 @@ PlaceRow DriveRow(const platform::DriveFacts& facts) {
 
 }  // namespace
 
-// The whole folder is read and sorted before the first row goes out (the first row in the
-// order may be the last the host gives); the rows themselves are built a batch at a time,
-// so the window can show the first ones while the rest are made.
+// Every name is read before the first row goes out (the first row in the order may be the
+// last the host gives); each row's details are then looked up in the list's order, a batch
+// at a time, so the first screenful costs a few hundred status calls however
+// large the folder.
 ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& options,
                             const std::stop_token& stop, const RowSink& sink,
                             const RowBatching& batching, std::string& error) {
@@ -91,16 +148,21 @@ ListStatus StreamRealFolder(const std::string& path, const PlaceListOptions& opt
     error = path + " is a file";
     return ListStatus::kNotAFolder;
   }
-  std::vector<SortEntry> entries;
-  if (const ListStatus read = ReadFolder(path, options, stop, entries, error);
+  platform::FolderNames folder;
+  FolderNameList list;
+  if (const ListStatus read = ReadNames(path, options, stop, folder, list, error);
       read != ListStatus::kListed) {
     return read;
   }
-  SortEntries(entries);
+  ListingOrder order(list, batching.first);
+  if (stop.stop_requested()) return ListStatus::kStopped;
   RowBatcher batcher(sink, batching);
-  batcher.Expect(entries.size());
-  for (SortEntry& sorted : entries) {
-    batcher.Add(EntryRow(path, sorted.entry));
+  batcher.Expect(order.Size());
+  platform::FolderEntry details;
+  for (std::size_t place = 0; place < order.Size(); ++place) {
+    // An entry removed since its name was read is left out, as a one-pass listing would.
+    const platform::FolderName& name = list.Name(order.At(place));
+    if (folder.Details(name, details)) batcher.Add(EntryRow(path, details));
     // Checked per row: a stop must not wait for a whole batch to be built.
     if (stop.stop_requested()) return ListStatus::kStopped;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/drive_facts.h"
 #include "platform/enumerate.h"
+#include "platform/folder_names.h"
 #include "platform/program_folder.h"
 #include "search/image_layout.h"
 #include "storage/record_layout.h"
@@ -37,15 +38,30 @@ bool IsImageRecord(const platform::FolderEntry& entry) {
          !EndsWithIgnoreCase(name, image_layout::kPreviewSuffix);
 }
 
+// Names and kinds are all the tree needs, so no entry's status is read: opening a folder of
+// 100,000 files costs the tree one pass over the folder, not a status call per file on top
+// of the listing's. Byte order first, as the sort by folded names keeps ties in it.
 std::optional<std::vector<platform::FolderEntry>> Entries(const std::string& path) {
   std::vector<platform::FolderEntry> entries;
   std::error_code ec;
   std::string folder = path;
   if (folder.size() == 2 && folder[1] == ':') folder.push_back('\\');  // a drive root
-  if (platform::ListFolder(folder, entries, platform::kDriveDeadline, ec) !=
-      platform::ListResult::kOk) {
-    return std::nullopt;
-  }
+  platform::FolderNames names;
+  const platform::ListResult result = names.Read(
+      folder,
+      [&entries](platform::FolderName&& name) {
+        platform::FolderEntry entry;
+        entry.name = std::move(name.name);
+        entry.attributes = name.kindAttributes;
+        entries.push_back(std::move(entry));
+        return true;
+      },
+      platform::kDriveDeadline, ec);
+  if (result != platform::ListResult::kOk) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+              return a.name < b.name;
+            });
   return entries;
 }
 

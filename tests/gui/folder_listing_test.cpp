@@ -25,6 +25,7 @@ using kavo::testing_support::OpenAndWait;
 using kavo::testing_support::WriteFile;
 using kavo::window::BrowserWindow;
 using kavo::window::FolderColumn;
+using kavo::window::FolderListModel;
 
 namespace {
 
@@ -58,6 +59,7 @@ class FolderListingTest : public QObject {
   void FolderListsFoldersFirstIgnoringCase();
   void ColumnsShowSizeTypeAndDate();
   void NewerOpenFolderOvertakesOlder();
+  void FirstRowsArriveWithDetailsThenAllRowsOnceInOrder();
   void MyComputerListsTheDriveTable();
   void UnknownPlaceListsNothing();
   void LongNameKeepsTheOtherColumnsInSight();
@@ -152,6 +154,61 @@ void FolderListingTest::NewerOpenFolderOvertakesOlder() {
   QCOMPARE(Names(window), QStringList({"only"}));
   QCOMPARE(window.AddressBar()->currentText(), QStringLiteral("D:\\beta"));
   QCOMPARE(window.StatusPanel(1)->text(), QStringLiteral("Total: 1 Files (1 Bytes)    "));
+}
+
+// A large folder shows its first screenful, sizes and dates included, in one insert; the
+// rest follow and the list ends with every entry once, in the listing's order.
+void FolderListingTest::FirstRowsArriveWithDetailsThenAllRowsOnceInOrder() {
+  const std::filesystem::path big = std::filesystem::path(drive_->path().toStdString()) / "big";
+  QStringList expected;
+  for (const char* folder : {"Zeta", "alpha", "Mid"})
+    std::filesystem::create_directories(big / folder);
+  expected << "alpha"
+           << "Mid"
+           << "Zeta";
+  constexpr int kFiles = 2450;  // the first batch, one full batch and a short one
+  for (int i = 0; i < kFiles; ++i) {
+    // Mixed case, written in an order unlike the list's.
+    const int n = (i * 7919) % kFiles;
+    const std::string name = (n % 2 == 0 ? "File" : "file") + std::to_string(10000 + n) + ".txt";
+    WriteFile(big / name, static_cast<std::size_t>(n % 50));
+  }
+  for (int n = 0; n < kFiles; ++n) {
+    expected << (n % 2 == 0 ? "File" : "file") + QString::number(10000 + n) + ".txt";
+  }
+
+  BrowserWindow window;
+  struct Insert {
+    int first;
+    int last;
+    int withDate;  // inserted rows whose date was already known
+  };
+  std::vector<Insert> inserts;
+  const FolderListModel* model = window.Items();
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [&](const QModelIndex&, int first, int last) {
+            int withDate = 0;
+            for (int row = first; row <= last; ++row) {
+              if (!Cell(window, row, FolderColumn::kDate).isEmpty()) ++withDate;
+            }
+            inserts.push_back({first, last, withDate});
+          });
+  QVERIFY(OpenAndWait(window, "D:\\big"));
+
+  QVERIFY(!inserts.empty());
+  QCOMPARE(inserts.front().first, 0);
+  QCOMPARE(inserts.front().last, 199);
+  QCOMPARE(inserts.front().withDate, 200);
+  QStringList names;
+  for (int row = 0; row < model->rowCount(); ++row)
+    names << QString::fromStdString(model->Row(row).name);
+  QCOMPARE(names.size(), expected.size());
+  QCOMPARE(names, expected);
+  // Inserts follow each other without a gap or an overlap.
+  for (std::size_t i = 1; i < inserts.size(); ++i)
+    QCOMPARE(inserts[i].first, inserts[i - 1].last + 1);
+  const int sizeOfFile7 = 7 % 50;
+  QCOMPARE(model->Row(3 + 7).size.value_or(999), static_cast<std::uint64_t>(sizeOfFile7));
 }
 
 void FolderListingTest::MyComputerListsTheDriveTable() {

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PlatformNameMappingTest, testing::ValuesIn(kName
                          });
 
 // Every single byte and every pair of bytes a host name can hold round-trips, which covers
-// each way a byte can start, continue or break a sequence.
+// each way a byte can start, continue or break a sequence; plain names take a quicker path,
+// which must map them exactly as the whole mapping of a text does.
 TEST(PlatformNameMappingExhaustiveTest, EveryByteAndBytePairRoundTrips) {
   for (int first = 1; first < 256; ++first) {
     if (first == '/') continue;
@@ -82,6 +83,7 @@ TEST(PlatformNameMappingExhaustiveTest, EveryByteAndBytePairRoundTrips) {
       std::string host(1, static_cast<char>(first));
       if (second != 0) host += static_cast<char>(second);
       const std::string logical = HostNameToLogical(host);
+      ASSERT_EQ(logical, HostTextToLogical(host, {})) << first << " " << second;
       ASSERT_TRUE(utf8::IsValid(logical)) << first << " " << second;
       ASSERT_EQ(LogicalNameToHost(logical), host) << first << " " << second;
     }

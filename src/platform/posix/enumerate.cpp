@@ -14,6 +14,7 @@
 #include "platform/posix/deadline.h"
 #include "platform/posix/file_attributes.h"
 #include "platform/posix/folder_open.h"
+#include "platform/posix/folder_read.h"
 #include "platform/posix/host_io.h"
 
 namespace kavo::platform {
@@ -24,65 +25,16 @@ namespace {
 
 std::atomic<FolderOpener> folderOpener{nullptr};
 
-}  // namespace
-
-int OpenHostFolder(const std::string& hostPath, std::error_code& ec) {
-  const int fd =
-      RetryOnEintr([&] { return open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) ec = LastError();
-  return fd;
-}
-
-FolderOpener SetFolderOpenerForTesting(FolderOpener opener) {
-  return folderOpener.exchange(opener);
-}
-
-}  // namespace posix
-
-namespace {
-
-using posix::LastError;
-
-ListResult ResultOf(const std::error_code& ec) {
-  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
-    return ListResult::kNotFound;
-  }
-  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
-    return ListResult::kAccessDenied;
-  }
-  if (ec == std::errc::timed_out) return ListResult::kNotReady;
-  return ListResult::kFailed;
-}
-
 int OpenFolderFd(std::string host, std::chrono::milliseconds deadline, std::error_code& ec) {
-  posix::FolderOpener opener = posix::folderOpener.load();
-  if (opener == nullptr) opener = posix::OpenHostFolder;
+  FolderOpener opener = folderOpener.load();
+  if (opener == nullptr) opener = OpenHostFolder;
   if (deadline == kNoDeadline) return opener(host, ec);
-  return posix::OpenFdWithin(
+  return OpenFdWithin(
       deadline,
       [opener, host = std::move(host)](std::error_code& openError) {
         return opener(host, openError);
       },
       ec);
-}
-
-// The folder as a directory stream, or nullptr with ec set.
-DIR* OpenFolderStream(std::string_view logicalPath, std::chrono::milliseconds deadline,
-                      std::error_code& ec) {
-  std::optional<std::string> host = posix::MapToHost(logicalPath, ec);
-  if (!host) return nullptr;
-  const int fd = OpenFolderFd(std::move(*host), deadline, ec);
-  if (fd < 0) return nullptr;
-  DIR* stream = fdopendir(fd);
-  if (stream == nullptr) {
-    ec = LastError();
-    posix::CloseFd(fd);
-  }
-  return stream;
-}
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // What the folder's own listing says of an entry whose status cannot be read (a folder that
@@ -103,28 +55,75 @@ std::uint32_t LinkAttributes(int dirFd, const char* hostName) {
   return toFolder ? kAttrReparsePoint | kAttrDirectory : kAttrReparsePoint;
 }
 
-// Fills `entry` from the entry `d`; false when it vanished since the folder was read.
-bool FillEntry(int dirFd, dev_t folderDevice, const posix::WriteAccess& access, const dirent& d,
-               FolderEntry& entry) {
-  const std::string_view hostName(d.d_name);
+}  // namespace
+
+int OpenHostFolder(const std::string& hostPath, std::error_code& ec) {
+  const int fd =
+      RetryOnEintr([&] { return open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) ec = LastError();
+  return fd;
+}
+
+FolderOpener SetFolderOpenerForTesting(FolderOpener opener) {
+  return folderOpener.exchange(opener);
+}
+
+ListResult ResultOf(const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+    return ListResult::kNotFound;
+  }
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
+    return ListResult::kAccessDenied;
+  }
+  if (ec == std::errc::timed_out) return ListResult::kNotReady;
+  return ListResult::kFailed;
+}
+
+DIR* OpenFolderStream(std::string_view logicalPath, std::chrono::milliseconds deadline,
+                      std::error_code& ec) {
+  std::optional<std::string> host = MapToHost(logicalPath, ec);
+  if (!host) return nullptr;
+  const int fd = OpenFolderFd(std::move(*host), deadline, ec);
+  if (fd < 0) return nullptr;
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    ec = LastError();
+    CloseFd(fd);
+  }
+  return stream;
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool FillEntry(int dirFd, dev_t folderDevice, const WriteAccess& access, const char* name,
+               unsigned char type, FolderEntry& entry) {
+  const std::string_view hostName(name);
   struct stat st {};
-  if (fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
     entry.name = HostNameToLogical(hostName);
-    entry.attributes = AttributesFromType(d.d_type, hostName);
+    entry.attributes = AttributesFromType(type, hostName);
     entry.size = 0;
     entry.modified = {};
     entry.otherFileSystem = false;
     return true;
   }
   entry.name = HostNameToLogical(hostName);
-  entry.attributes = posix::ListedAttributes(access, hostName, st);
-  if (S_ISLNK(st.st_mode)) entry.attributes |= LinkAttributes(dirFd, d.d_name);
+  entry.attributes = ListedAttributes(access, hostName, st);
+  if (S_ISLNK(st.st_mode)) entry.attributes |= LinkAttributes(dirFd, name);
   entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  entry.modified = posix::ToFileTime(st.st_mtim);
+  entry.modified = ToFileTime(st.st_mtim);
   entry.otherFileSystem = S_ISDIR(st.st_mode) && st.st_dev != folderDevice;
   return true;
 }
+
+}  // namespace posix
+
+namespace {
+
+using posix::LastError;
 
 // Hands each entry of `stream` to sink(FolderEntry&), which may move from it. One entry
 // object serves the whole folder: this loop runs once per file of a drive.
@@ -143,7 +142,10 @@ ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
       ec = LastError();
       return ListResult::kFailed;
     }
-    if (IsDotOrDotDot(d->d_name) || !FillEntry(dirFd, folderDevice, access, *d, entry)) continue;
+    if (posix::IsDotOrDotDot(d->d_name) ||
+        !posix::FillEntry(dirFd, folderDevice, access, d->d_name, d->d_type, entry)) {
+      continue;
+    }
     if (!sink(entry)) return ListResult::kStopped;
   }
 }
@@ -152,8 +154,8 @@ template <typename Sink>
 ListResult Enumerate(std::string_view logicalPath, std::chrono::milliseconds deadline, Sink&& sink,
                      std::error_code& ec) {
   ec.clear();
-  DIR* stream = OpenFolderStream(logicalPath, deadline, ec);
-  if (stream == nullptr) return ResultOf(ec);
+  DIR* stream = posix::OpenFolderStream(logicalPath, deadline, ec);
+  if (stream == nullptr) return posix::ResultOf(ec);
   const ListResult result = ReadEntries(stream, sink, ec);
   closedir(stream);
   return result;

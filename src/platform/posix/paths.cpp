@@ -53,6 +53,16 @@ bool IsSafeHostName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+// Most names are plain ASCII with nothing to escape; they map to themselves, and a walk or a
+// listing maps one per entry.
+bool IsPlainAscii(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || MustEscape(byte)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string HostTextToLogical(std::string_view text, std::string_view keep) {
@@ -76,7 +86,10 @@ std::string HostTextToLogical(std::string_view text, std::string_view keep) {
   return out;
 }
 
-std::string HostNameToLogical(std::string_view hostName) { return HostTextToLogical(hostName, {}); }
+std::string HostNameToLogical(std::string_view hostName) {
+  if (IsPlainAscii(hostName)) return std::string(hostName);
+  return HostTextToLogical(hostName, {});
+}
 
 std::string LogicalNameToHost(std::string_view logicalName) {
   std::string out;
