@@ -307,16 +307,19 @@ void RegisterFileOperationWords(UtilityCommandTable& table) {
   using Kind = FileOperationRequest::Kind;
   const std::pair<std::string_view, Kind> kOperations[] = {
       {"Cpy", Kind::kCopy}, {"Cpm", Kind::kMove}, {"Kil", Kind::kDelete}};
-  for (const auto& [word, kind] : kOperations) {
-    table.Register(std::string(word), [kind](UtilityContext& context, std::string& a1,
+  // Plain pairs, not bindings: clang 14 cannot capture a structured binding.
+  for (const auto& operation : kOperations) {
+    const Kind kind = operation.second;
+    table.Register(std::string(operation.first), [kind](UtilityContext& context, std::string& a1,
                                              std::string& a2, std::string& a3) {
       return RunFileOperationWord(context, kind, a1, a2, a3);
     });
   }
   const std::pair<std::string_view, Kind> kImageSets[] = {
       {"Cpya", Kind::kCopy}, {"Cpma", Kind::kMove}, {"Kila", Kind::kDelete}};
-  for (const auto& [word, kind] : kImageSets) {
-    table.Register(std::string(word),
+  for (const auto& set : kImageSets) {
+    const Kind kind = set.second;
+    table.Register(std::string(set.first),
                    [kind](UtilityContext& context, std::string& a1, std::string& a2, std::string&) {
                      RunImageSetWord(context, kind, a1, a2);
                      return std::string();
