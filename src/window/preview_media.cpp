@@ -14,6 +14,7 @@
 #include <QVideoWidget>
 
 #include "window/item_icons.h"
+#include "window/title_tip.h"
 
 namespace kavo::window {
 namespace {
@@ -102,7 +103,7 @@ MediaView::MediaView(QWidget* parent) : QWidget(parent) {
         item->setText(1, PlayTimeText(player_->duration()) + ' ');
         const QString title = player_->metaData().stringValue(QMediaMetaData::Title);
         const QString author = player_->metaData().stringValue(QMediaMetaData::ContributingArtist);
-        if (!title.isEmpty()) playlist_->setToolTip(title + ' ' + author);
+        if (!title.isEmpty()) SetTitleTip(playlist_, title, author, TipIcon::kNone);
       }
     }
   });
