@@ -139,7 +139,7 @@ void PanelHeader::mousePressEvent(QMouseEvent* event) {
   pressed_ = true;
   dragging_ = false;
   pressedAt_ = event->globalPosition().toPoint();
-  grabY_ = event->position().toPoint().y();
+  grabY_ = event->position().toPoint().y() + y();
   event->accept();
 }
 

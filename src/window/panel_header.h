@@ -19,8 +19,8 @@ class PanelHeader : public QLabel {
 
  signals:
   void Clicked();
-  // The pointer moved with a button held: `grabY` is where it was pressed in the header,
-  // `now` where it is (global).
+  // The pointer moved with a button held: `grabY` is where it was pressed, from the top of
+  // the header's frame; `now` where it is (global).
   void Dragged(int grabY, const QPoint& now);
 
  protected:

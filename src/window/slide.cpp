@@ -84,12 +84,10 @@ void FrameSlide::Abandon() {
 void DragAccessoriesHeader(SidePanel& panel, int grabY, const QPoint& now) {
   if (FrameSlide* running = FrameSlide::Running(panel)) running->Finish();
   QFrame* folders = panel.Frame(SideFrame::kFolders);
-  QWidget* accessories = panel.Frame(SideFrame::kAccessories);
   const int closed = TwipsToPixels(kClosedFrameHeight);
   const int spacing = panel.layout()->spacing();
   // Where the Accessories frame's top would follow the pointer to.
-  const int top = panel.mapFromGlobal(now).y() - grabY -
-                  panel.Header(SideFrame::kAccessories)->mapTo(accessories, QPoint()).y();
+  const int top = panel.mapFromGlobal(now).y() - grabY;
   const int lowest = panel.height() - closed - spacing - folders->geometry().top();
   const int wanted = top - TwipsToPixels(kFoldersGapTwips) - folders->geometry().top();
   const int height = qBound(closed, wanted, qMax(closed, lowest));

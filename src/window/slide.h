@@ -45,7 +45,8 @@ class FrameSlide : public QObject {
 
 // Dragging the Accessories header: the Folders frame ends 100 twips above where the
 // Accessories frame is dragged to, and the Accessories frame takes the rest.
-// `grabY` is where the header was pressed, `now` the pointer (global).
+// `grabY` is where the header was pressed, from the top of its frame; `now` the pointer
+// (global).
 void DragAccessoriesHeader(SidePanel& panel, int grabY, const QPoint& now);
 
 }  // namespace kavo::window

@@ -99,6 +99,9 @@ void PanelAppearanceTest::HeaderShortensALongTitle() {
   QFETCH(int, width);
   QFrame frame;
   auto* header = new PanelHeader(title, &frame);
+  frame.resize(2100, 60);
+  frame.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frame));
   header->resize(width, header->height());
   const int room = header->contentsRect().width();
   // The label leaves 500 twips at the right for the arrows.
