@@ -223,7 +223,10 @@ void PanelAppearanceTest::PreviewDraggedNearTheRightEdgeSnapsShut() {
   const int preview = second->sizes().value(1);
   const int snap = TwipsToPixels(kavo::window::kPreviewSnapTwips);
   // Narrowed to a width that stays: it stays, and a click closes and reopens it there.
-  const int wider = qMax(snap + 40, window.Preview()->minimumSizeHint().width() + 10);
+  // The splitter collapses a pane narrower than half its minimum on its own; without a
+  // minimum only the snap rule closes the preview.
+  window.Preview()->setMinimumWidth(1);
+  const int wider = snap + 40;
   QVERIFY(preview > wider);
   Drag(second->handle(1), QPoint(2, 40), QPoint(preview - wider, 0));
   QCOMPARE(second->sizes().value(1), wider);
