@@ -19,8 +19,7 @@ constexpr int kArrowTwips = 120;
 // The label starts at (60, 60) and leaves 500 twips at the right for the arrows.
 constexpr int kLabelLeftTwips = 60;
 constexpr int kLabelRightRoomTwips = 500;
-// A frame taller than this is open; the lower corner is rounded only below the other size.
-constexpr int kOpenFrameTwips = 500;
+// The lower corner is rounded only while the frame is shorter than this.
 constexpr int kLowerCornerTwips = 800;
 constexpr int kCornerColor = 16763080;
 
@@ -94,7 +93,8 @@ void PanelHeader::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     PaintArrow(painter, kArrowRightTwips, false);
     const int frame = FrameTwips(this);
-    if (frame > kOpenFrameTwips) PaintArrow(painter, kOpenArrowRightTwips, true);
+    // Closed frames here are 558 twips tall: only a taller frame is open.
+    if (frame > kClosedFrameHeight) PaintArrow(painter, kOpenArrowRightTwips, true);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(CornerColor());
     painter.drawPoint(0, 0);

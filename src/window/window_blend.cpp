@@ -11,19 +11,21 @@ bool BlendSupported() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void ShowBlending(QWidget& window) {
-  if (!BlendSupported() || window.isVisible()) {
+void ShowBlending(QWidget& window) { ShowBlending(window, BlendSupported()); }
+
+void ShowBlending(QWidget& window, bool fade) {
+  if (!fade || window.isVisible()) {
     window.show();
     return;
   }
-  auto* fade = new QPropertyAnimation(&window, "windowOpacity", &window);
-  fade->setObjectName(QStringLiteral("blend"));
-  fade->setDuration(kBlendMs);
-  fade->setStartValue(0.0);
-  fade->setEndValue(1.0);
+  auto* blend = new QPropertyAnimation(&window, "windowOpacity", &window);
+  blend->setObjectName(QStringLiteral("blend"));
+  blend->setDuration(kBlendMs);
+  blend->setStartValue(0.0);
+  blend->setEndValue(1.0);
   window.setWindowOpacity(0.0);
   window.show();
-  fade->start(QAbstractAnimation::DeleteWhenStopped);
+  blend->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 }  // namespace kavo::window

@@ -24,6 +24,7 @@
 #include "window/slide.h"
 #include "window/splitter_click.h"
 #include "window/title_tip.h"
+#include "window/window_blend.h"
 #include "window/window_layout.h"
 
 using kavo::window::BrowserWindow;
@@ -76,6 +77,7 @@ class PanelAppearanceTest : public QObject {
   void PreviewDraggedNearTheRightEdgeSnapsShut();
   void MainMenuEntriesHavePictures();
   void TitleTipsShowTitleIconAndAreRemovedTogether();
+  void ShowingFadesInAndHidingDoesNot();
 
  private:
   void ShowWindow(BrowserWindow& window) {
@@ -299,6 +301,23 @@ void PanelAppearanceTest::TitleTipsShowTitleIconAndAreRemovedTogether() {
   QVERIFY(one.toolTip().isEmpty());
   QVERIFY(two.toolTip().isEmpty());
   QCOMPARE(untouched.toolTip(), QStringLiteral("plain"));
+}
+
+void PanelAppearanceTest::ShowingFadesInAndHidingDoesNot() {
+  QWidget window;
+  kavo::window::ShowBlending(window, true);
+  QVERIFY(window.isVisible());
+  QVERIFY(window.windowOpacity() < 0.5);
+  QTRY_COMPARE_WITH_TIMEOUT(window.windowOpacity(), 1.0, 2000);
+  window.hide();
+  QVERIFY(!window.isVisible());
+  QCOMPARE(window.windowOpacity(), 1.0);
+  // Showing again fades again; a window already shown is left as it is.
+  kavo::window::ShowBlending(window, true);
+  QVERIFY(window.windowOpacity() < 0.5);
+  QTRY_COMPARE_WITH_TIMEOUT(window.windowOpacity(), 1.0, 2000);
+  kavo::window::ShowBlending(window, true);
+  QCOMPARE(window.windowOpacity(), 1.0);
 }
 
 QTEST_MAIN(PanelAppearanceTest)
