@@ -108,7 +108,8 @@ void BrowserWindow::SwitchFoldersAccessories() {
 }
 
 void ConnectSplitterClicks(BrowserWindow& window, ClickSplitter& first, ClickSplitter& second) {
-  QObject::connect(&first, &ClickSplitter::Clicked, &window, [&window] { window.ToggleLeftPanel(); });
+  QObject::connect(&first, &ClickSplitter::Clicked, &window,
+                   [&window] { window.ToggleLeftPanel(); });
   QObject::connect(&second, &ClickSplitter::Clicked, &window,
                    [&window, &second] { window.TogglePreview(second.Remembered()); });
 }
@@ -130,7 +131,8 @@ void BrowserWindow::MakePanelsMenu(QMenu* view) {
     auto* header = qobject_cast<PanelHeader*>(side_->Header(frame));
     if (header == nullptr) continue;
     connect(header, &PanelHeader::Clicked, this, [this, frame] {
-      panelActions_[1]->setText(frame == SideFrame::kAccessories ? tr("Folders") : tr("Accessories"));
+      const bool accessories = frame == SideFrame::kAccessories;
+      panelActions_[1]->setText(accessories ? tr("Folders") : tr("Accessories"));
     });
   }
 }

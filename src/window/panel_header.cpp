@@ -35,7 +35,8 @@ int FrameTwips(const QWidget* header) {
 
 }  // namespace
 
-PanelHeader::PanelHeader(const QString& title, QWidget* parent) : QLabel(title, parent), title_(title) {
+PanelHeader::PanelHeader(const QString& title, QWidget* parent)
+    : QLabel(title, parent), title_(title) {
   setObjectName(QStringLiteral("panelHeader"));
   QFont bold = font();
   bold.setBold(true);

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kFoldersGapTwips = 100;
 
-
 // The frame's contents below its header.
 QWidget* Body(SidePanel& panel, SideFrame frame) {
   QLayout* layout = panel.Frame(frame)->layout();

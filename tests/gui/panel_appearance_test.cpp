@@ -268,9 +268,8 @@ void PanelAppearanceTest::MainMenuEntriesHavePictures() {
 }
 
 void PanelAppearanceTest::TitleTipsShowTitleIconAndAreRemovedTogether() {
-  const QString html =
-      kavo::window::TitleTipHtml(QStringLiteral("a<b>.txt"), QStringLiteral("Size: 3\nx & y\r"),
-                                 TipIcon::kError);
+  const QString html = kavo::window::TitleTipHtml(
+      QStringLiteral("a<b>.txt"), QStringLiteral("Size: 3\nx & y\r"), TipIcon::kError);
   QVERIFY2(html.contains(QStringLiteral("<b>")), qPrintable(html));
   QVERIFY(html.contains(QStringLiteral("a&lt;b&gt;.txt")));
   QVERIFY(html.contains(QStringLiteral("Size: 3<br>x &amp; y</qt>")));  // the CR is dropped

@@ -18,8 +18,7 @@ bool SlideArrived(int value, int finish, bool growing) {
   return growing ? value >= finish - kGrowSlack : value <= finish - kShrinkSlack;
 }
 
-std::vector<SlideFrame> SlideFrames(int begin, int finish, int companionBegin,
-                                    int companionFinal) {
+std::vector<SlideFrame> SlideFrames(int begin, int finish, int companionBegin, int companionFinal) {
   std::vector<SlideFrame> frames;
   const bool growing = finish > begin;
   int value = begin;

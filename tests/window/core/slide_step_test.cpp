@@ -11,10 +11,10 @@ TEST(SlideStepTest, OneFrameMovesASixthOfTheRestPlusTheMinimum) {
     bool growing;
     int next;
   } cases[] = {
-      {450, 3000, true, 450 + 425 + 27},     // 2550 / 6 = 425
-      {2980, 3000, true, 2980 + 3 + 27},     // near the end the minimum step carries it
+      {450, 3000, true, 450 + 425 + 27},  // 2550 / 6 = 425
+      {2980, 3000, true, 2980 + 3 + 27},  // near the end the minimum step carries it
       {3000, 450, false, 3000 - 425 - 27},
-      {460, 450, false, 460 - 1 - 27},       // -10 / 6 truncates to -1
+      {460, 450, false, 460 - 1 - 27},  // -10 / 6 truncates to -1
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(testing::Message() << row.value << " -> " << row.finish);
