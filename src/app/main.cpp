@@ -27,6 +27,7 @@
 #include "window/preview_panel.h"
 #include "window/preview_web.h"
 #include "window/screenshot.h"
+#include "window/window_blend.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   if (background) {
     window.KeepInTray();
   } else {
-    window.show();
+    kavo::window::ShowBlending(window);
   }
   window.OpenFolder(kavo::startup::StartPlace(values.StartArg, window.Settings()));
   if (!background) kavo::window::AskFirstUse(settings, window.Ask());

@@ -6,7 +6,9 @@
 
 #include "window/browser_window.h"
 #include "window/main_menus.h"
+#include "window/panel_header.h"
 #include "window/preview_panel.h"
+#include "window/splitter_click.h"
 #include "window/tool_flows.h"
 #include "window/window_layout.h"
 
@@ -54,7 +56,13 @@ void BrowserWindow::TogglePreview(int widthTwips) {
   }
   // The preview's left edge lies `widthTwips` right of the first splitter.
   const int leftEdge = first_->sizes().value(0) + TwipsToPixels(widthTwips);
-  const int preview = qMax(TwipsToPixels(kCollapsedTwips), total - leftEdge);
+  int preview = qMax(TwipsToPixels(kCollapsedTwips), total - leftEdge);
+  // A place remembered in a wider window would leave no room: open as the menu does.
+  if (preview * kTwipsPerPixel < kPreviewSnapTwips) {
+    preview = total - first_->sizes().value(0) -
+              TwipsToPixels(DetailsList()->columnWidth(0) * kTwipsPerPixel - kPreviewNameInset);
+    preview = qMax(TwipsToPixels(kPreviewSnapTwips), preview);
+  }
   second_->setSizes({qMax(1, total - preview), preview});
   UpdatePreview();
 }
@@ -99,6 +107,13 @@ void BrowserWindow::SwitchFoldersAccessories() {
   panelActions_[1]->setText(foldersOpen ? tr("Folders") : tr("Accessories"));
 }
 
+void ConnectSplitterClicks(BrowserWindow& window, ClickSplitter& first, ClickSplitter& second) {
+  QObject::connect(&first, &ClickSplitter::Clicked, &window,
+                   [&window] { window.ToggleLeftPanel(); });
+  QObject::connect(&second, &ClickSplitter::Clicked, &window,
+                   [&window, &second] { window.TogglePreview(second.Remembered()); });
+}
+
 QAction* BrowserWindow::PanelAction(int index) const { return panelActions_.at(index); }
 
 void BrowserWindow::MakePanelsMenu(QMenu* view) {
@@ -111,6 +126,15 @@ void BrowserWindow::MakePanelsMenu(QMenu* view) {
   panelActions_[2] = panels->addAction(tr("Swap Panels"), this, [this] { SwapPanels(true); });
   panelActions_[2]->setShortcut(Qt::Key_F12);
   for (QAction* action : panelActions_) action->setShortcutContext(Qt::WindowShortcut);
+  // Opening a frame by its header names the frame F9 switches to, as F9 itself does.
+  for (SideFrame frame : {SideFrame::kSearch, SideFrame::kFolders, SideFrame::kAccessories}) {
+    auto* header = qobject_cast<PanelHeader*>(side_->Header(frame));
+    if (header == nullptr) continue;
+    connect(header, &PanelHeader::Clicked, this, [this, frame] {
+      const bool accessories = frame == SideFrame::kAccessories;
+      panelActions_[1]->setText(accessories ? tr("Folders") : tr("Accessories"));
+    });
+  }
 }
 
 // The buttons come from the row's source text ("ti", MakeNavigation).

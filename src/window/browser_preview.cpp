@@ -15,6 +15,7 @@
 #include "window/item_view.h"
 #include "window/preview_panel.h"
 #include "window/selection_update.h"
+#include "window/splitter_click.h"
 
 namespace kavo::window {
 namespace {
@@ -75,6 +76,13 @@ void BrowserWindow::ConnectPreview() {
   });
   // Dragging the splitter open shows the selection; dragging it shut stops any playing.
   connect(second_, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = second_->sizes();
+    if (sizes.value(1) > 0 && sizes.value(1) * kTwipsPerPixel < kPreviewSnapTwips) {
+      second_->setSizes({sizes.value(0) + sizes.value(1), 0});  // snaps shut
+    } else if (sizes.value(1) > 0) {
+      const int offset = (sizes.value(0) - first_->sizes().value(0)) * kTwipsPerPixel;
+      static_cast<ClickSplitter*>(second_)->Remember(offset);
+    }
     if (!PreviewOpen()) {
       previewPane_->Clear();
     } else if (previewPane_->Kind() == PreviewKind::kNone) {

@@ -40,6 +40,8 @@
 #include "window/search_controller.h"
 #include "window/selection_status.h"
 #include "window/selection_update.h"
+#include "window/splitter_click.h"
+#include "window/window_blend.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -55,12 +57,7 @@ class AddressCombo : public QComboBox {
   }
 };
 
-QSplitter* MakeSplitter(QWidget* parent) {
-  auto* splitter = new QSplitter(Qt::Horizontal, parent);
-  splitter->setHandleWidth(TwipsToPixels(kSplitterWidth));
-  splitter->setChildrenCollapsible(true);
-  return splitter;
-}
+ClickSplitter* MakeSplitter(QWidget* parent) { return new ClickSplitter(parent); }
 
 }  // namespace
 
@@ -337,6 +334,7 @@ bool BrowserWindow::OpenNewWindow(const std::string& place) {
 }
 
 void BrowserWindow::ShowFromTray() {
+  ShowBlending(*this);
   showNormal();
   raise();
   activateWindow();
@@ -387,6 +385,8 @@ QWidget* BrowserWindow::MakeBody() {
   second_->addWidget(first_);
   second_->addWidget(preview_);
   second_->setStretchFactor(0, 1);
+  ConnectSplitterClicks(*this, *static_cast<ClickSplitter*>(first_),
+                        *static_cast<ClickSplitter*>(second_));
   return second_;
 }
 

@@ -25,6 +25,7 @@
 #include "window/core/column_layout.h"
 #include "window/navigation.h"
 #include "window/selection_status.h"
+#include "window/title_tip.h"
 #include "window/window_layout.h"
 
 namespace kavo::window {
@@ -134,12 +135,9 @@ void ItemTooltip::ShowTip(int row, const QPoint& globalPos) {
     return;
   }
   shownRow_ = row;
-  const QString icon = tip->missing ? QStringLiteral("&#9888; ") : QString();
   QToolTip::showText(
       globalPos,
-      QStringLiteral("<b>%1%2</b><br>%3")
-          .arg(icon, tip->title.toHtmlEscaped(),
-               tip->text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
+      TitleTipHtml(tip->title, tip->text, tip->missing ? TipIcon::kError : TipIcon::kInformation),
       window_.ItemList()->Current()->viewport());
   if (window_.PreviewOpen()) {
     QTimer::singleShot(kTipWhilePreviewMs, this, [this, row] {

@@ -17,6 +17,7 @@
 #include "window/file_operation_flow.h"
 #include "window/filter_menu.h"
 #include "window/item_opener.h"
+#include "window/menu_images.h"
 #include "window/search_controller.h"
 #include "window/tool_flows.h"
 
@@ -78,6 +79,7 @@ void MainMenus::Build(QMenuBar* bar) {
   MakeOptions(bar);
   MakeHelp(bar);
   MakePop();
+  PutMenuImages(*this);
 }
 
 // The entries another part made, under the names they were given.

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QMediaMetaData>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "window/core/volume_fade.h"
 #include "window/item_icons.h"
+#include "window/title_tip.h"
 
 namespace kavo::window {
 namespace {
@@ -50,8 +53,17 @@ MediaView::MediaView(QWidget* parent) : QWidget(parent) {
   playlist_->header()->setStretchLastSection(false);
   playlist_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   playlist_->setColumnWidth(1, kLengthColumnWidth);
-  connect(playlist_, &QTreeWidget::itemActivated, this,
-          [this](QTreeWidgetItem* item) { PlayEntry(playlist_->indexOfTopLevelItem(item)); });
+  // Another entry chosen while one plays: the playing one fades out first.
+  connect(playlist_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    const QString path = item->data(0, Qt::UserRole).toString();
+    if (path == current_) {
+      Play(path, true);
+      return;
+    }
+    FadeOut(kPlaylistFadeStepMs, [this, path] { Play(path, true); });
+  });
+  fade_ = new QTimer(this);
+  connect(fade_, &QTimer::timeout, this, &MediaView::FadeStep);
 
   problem_ = new QLabel(this);
   problem_->setObjectName("previewMediaProblem");
@@ -102,7 +114,7 @@ MediaView::MediaView(QWidget* parent) : QWidget(parent) {
         item->setText(1, PlayTimeText(player_->duration()) + ' ');
         const QString title = player_->metaData().stringValue(QMediaMetaData::Title);
         const QString author = player_->metaData().stringValue(QMediaMetaData::ContributingArtist);
-        if (!title.isEmpty()) playlist_->setToolTip(title + ' ' + author);
+        if (!title.isEmpty()) SetTitleTip(playlist_, title, author, TipIcon::kNone);
       }
     }
   });
@@ -117,6 +129,7 @@ void MediaView::AddToPlaylist(const QString& hostPath) {
 }
 
 void MediaView::Play(const QString& hostPath, bool withList) {
+  CancelFade();
   playlist_->setVisible(withList);
   video_->setVisible(!withList);
   problem_->hide();
@@ -159,7 +172,45 @@ void MediaView::ShowProblem(const QString& text) {
   video_->hide();
 }
 
+void MediaView::FadeOut(int stepMs, std::function<void()> then) {
+  const bool audible = player_->playbackState() == QMediaPlayer::PlayingState &&
+                       player_->duration() > kFadeShortestClipMs;
+  if (!Fading()) volumeBeforeFade_ = audio_->volume();
+  fade_->stop();
+  afterFade_ = std::move(then);
+  fadeLevels_ = audible && stepMs > 0 ? FadeLevels(CentibelsOf(audio_->volume()))
+                                      : std::vector<int>();
+  fadeNext_ = 0;
+  if (fadeLevels_.empty()) {
+    FadeStep();
+    return;
+  }
+  fade_->start(stepMs);
+}
+
+bool MediaView::Fading() const { return fade_->isActive(); }
+
+void MediaView::FadeStep() {
+  if (fadeNext_ < fadeLevels_.size()) {
+    audio_->setVolume(static_cast<float>(LinearVolume(fadeLevels_[fadeNext_++])));
+    return;
+  }
+  fade_->stop();
+  Stop();
+  audio_->setVolume(volumeBeforeFade_);
+  if (std::function<void()> then = std::move(afterFade_)) then();
+}
+
+// Whoever plays or stops now overrides a fade still running, and its volume comes back.
+void MediaView::CancelFade() {
+  if (!Fading()) return;
+  fade_->stop();
+  afterFade_ = {};
+  audio_->setVolume(volumeBeforeFade_);
+}
+
 void MediaView::Stop() {
+  CancelFade();
   player_->stop();
   player_->setSource(QUrl());
   current_.clear();

@@ -6,10 +6,13 @@
 #include <QMediaPlayer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 class QAudioOutput;
 class QLabel;
 class QSlider;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QVideoWidget;
@@ -26,6 +29,10 @@ class MediaView : public QWidget {
   // already playing is not restarted.
   void Play(const QString& hostPath, bool withList);
   void Stop();
+  // Fades a playing clip longer than 3 s out, `stepMs` a decibel, and stops it; anything else
+  // stops at once. Then runs `then`. The volume in use before the fade comes back.
+  void FadeOut(int stepMs, std::function<void()> then = {});
+  bool Fading() const;
   void TogglePause();
   // Moves the position by `seconds` times the rate.
   void Skip(double seconds);
@@ -50,6 +57,8 @@ class MediaView : public QWidget {
   void PlayEntry(int index);
   void ShowProblem(const QString& text);
   void Ended();
+  void FadeStep();
+  void CancelFade();
 
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
@@ -59,6 +68,11 @@ class MediaView : public QWidget {
   QSlider* seek_ = nullptr;
   QToolButton* playButton_ = nullptr;
   QString current_;
+  QTimer* fade_ = nullptr;
+  std::vector<int> fadeLevels_;
+  size_t fadeNext_ = 0;
+  float volumeBeforeFade_ = 1.0f;
+  std::function<void()> afterFade_;
   bool loop_ = false;
 };
 

@@ -2,23 +2,13 @@
 
 #include <QVBoxLayout>
 
+#include "window/panel_header.h"
+#include "window/slide.h"
+
 namespace kavo::window {
 namespace {
 
 int Index(SideFrame frame) { return static_cast<int>(frame); }
-
-QLabel* MakeHeader(const QString& title, QWidget* parent) {
-  auto* header = new QLabel(title, parent);
-  QFont font = header->font();
-  font.setBold(true);
-  header->setFont(font);
-  header->setAutoFillBackground(true);
-  header->setBackgroundRole(QPalette::Highlight);
-  header->setForegroundRole(QPalette::HighlightedText);
-  header->setIndent(TwipsToPixels(kHeaderLeft) + 4);
-  header->setFixedHeight(TwipsToPixels(kHeaderHeight));
-  return header;
-}
 
 }  // namespace
 
@@ -43,7 +33,13 @@ QFrame* SidePanel::MakeFrame(SideFrame frame, const QString& title, const QStrin
   const int pad = TwipsToPixels(kHeaderLeft);
   layout->setContentsMargins(pad, TwipsToPixels(kHeaderTop), pad, pad);
   layout->setSpacing(0);
-  headers_[Index(frame)] = MakeHeader(title, box);
+  auto* header = new PanelHeader(title, box);
+  connect(header, &PanelHeader::Clicked, this, [this, frame] { FrameSlide::Start(*this, frame); });
+  if (frame == SideFrame::kAccessories) {
+    connect(header, &PanelHeader::Dragged, this,
+            [this](int grabY, const QPoint& now) { DragAccessoriesHeader(*this, grabY, now); });
+  }
+  headers_[Index(frame)] = header;
   layout->addWidget(headers_[Index(frame)]);
   // Left empty until its contents land; the tooltip says what will go here.
   auto* body = new QWidget(box);
@@ -55,6 +51,7 @@ QFrame* SidePanel::MakeFrame(SideFrame frame, const QString& title, const QStrin
 }
 
 void SidePanel::OpenFrame(SideFrame frame) {
+  if (FrameSlide* running = FrameSlide::Running(*this)) running->Abandon();
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   const int closedHeight = TwipsToPixels(kClosedFrameHeight);
   for (int i = 0; i < kSideFrameCount; ++i) {

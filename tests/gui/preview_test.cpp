@@ -3,8 +3,10 @@
 // and cannot be saved, an entry of a disk image shows what the image keeps, and the window's
 // selection drives the panel.
 
+#include <QAudioOutput>
 #include <QFile>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -59,8 +61,8 @@ std::string ReadBytes(const QString& path) {
 }
 
 // A second of silence as a WAV file.
-std::string WavBytes() {
-  const std::uint32_t rate = 8000, samples = 8000;
+std::string WavBytes(std::uint32_t seconds = 1) {
+  const std::uint32_t rate = 8000, samples = 8000 * seconds;
   std::string wav = "RIFF";
   const auto put32 = [&wav](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -104,6 +106,7 @@ class PreviewTest : public QObject {
   void WindowSelectionDrivesThePreview();
   void MemoShowsItsWholeText();
   void ChangedFileIsOfferedAgainOnce();
+  void FadeOutLowersTheVolumeThenStops();
 
  private:
   // Shows `request` and waits until the panel has drawn it.
@@ -439,4 +442,41 @@ void PreviewTest::ChangedFileIsOfferedAgainOnce() {
 }
 
 QTEST_MAIN(PreviewTest)
+void PreviewTest::FadeOutLowersTheVolumeThenStops() {
+  kavo::window::MediaView media;
+  QAudioOutput* audio = media.Player()->audioOutput();
+  bool ran = false;
+  // Nothing plays: it stops at once and goes on.
+  media.FadeOut(5, [&ran] { ran = true; });
+  QVERIFY(ran);
+  QVERIFY(!media.Fading());
+  WriteBytes(File("long.wav"), WavBytes(5));
+  const auto playing = [&media] {
+    return media.Player()->playbackState() == QMediaPlayer::PlayingState &&
+           media.Player()->duration() > 3000;
+  };
+  media.Play(File("long.wav"), true);
+  if (!QTest::qWaitFor(playing, kWaitMs)) QSKIP("nothing plays sound on this machine");
+  const float before = audio->volume();
+  ran = false;
+  media.FadeOut(5, [&ran] { ran = true; });
+  QVERIFY(media.Fading());
+  QTRY_VERIFY(audio->volume() < before * 0.9f);
+  QVERIFY(!ran);
+  QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+  QCOMPARE(media.Player()->playbackState(), QMediaPlayer::StoppedState);
+  QCOMPARE(audio->volume(), before);  // the next clip plays at the volume in use before
+  // Stopped halfway, the fade gives up: nothing runs after it and the volume comes back.
+  media.Play(File("long.wav"), true);
+  QVERIFY(QTest::qWaitFor(playing, kWaitMs));
+  ran = false;
+  media.FadeOut(40, [&ran] { ran = true; });
+  QTRY_VERIFY(audio->volume() < before);
+  media.Stop();
+  QVERIFY(!media.Fading());
+  QTest::qWait(200);
+  QVERIFY(!ran);
+  QCOMPARE(audio->volume(), before);
+}
+
 #include "preview_test.moc"
