@@ -57,7 +57,7 @@ ImageBytes ImageUnder(const std::string& home) {
 // program folder at `home` (the drives and time zone of this test).
 std::string ToolOutput(const std::string& home, const std::string& args, int& status) {
   const std::string command =
-      "KAVO_HOME='" + home + "' '" + std::string(KAVO_CLI_BINARY) + "' " + args + " 2>/dev/null";
+      "KAVO_HOME='" + home + "' '" + std::string(KAVO_CLI_BINARY) + "' " + args + " 2>&1";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -151,12 +151,12 @@ class ImageWatchTest : public ::testing::Test {
         << "\nexpected:\n"
         << expected.at("Archives/HD/D.nvi");
     EXPECT_EQ(last.update.outcome, ImageBuildOutcome::kDone);
-    for (const char* text : {"e", "txt", "one"}) {
+    for (const char* text : {"txt", "mp3", "one", "report"}) {
       int watchedStatus = 0;
       int freshStatus = 0;
       const std::string args = "find '" + std::string(text) + "'";
       const std::string watched = ToolOutput(home_.HostPath(), args, watchedStatus);
-      EXPECT_NE(watched.find("D:\\"), std::string::npos) << args << " found nothing";
+      EXPECT_NE(watched.find("D:\\"), std::string::npos) << args << " found nothing: " << watched;
       EXPECT_EQ(watched, ToolOutput(fresh_.Path(), args, freshStatus)) << args;
       EXPECT_EQ(watchedStatus, freshStatus) << args;
     }
