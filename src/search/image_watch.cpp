@@ -134,9 +134,12 @@ int ImageWatch::WaitMs(Clock::time_point until) const {
 ImageWatchUpdate ImageWatch::Update(std::stop_token stop, bool whole) {
   const Clock::time_point start = Clock::now();
   if (whole) {
+    // Watches too: a folder made again in the place of one that was watched is not watched.
     std::lock_guard lock(listMutex_);
     listings_.clear();
     unwatched_.clear();
+    watched_.clear();
+    watch_.RemoveAll();
   }
   seen_.clear();
   foldersRead_ = 0;
@@ -228,12 +231,13 @@ bool ImageWatch::TakeBatch(platform::ChangeBatch& batch, bool& whole) {
 
 // A change in a folder: its own listing is read again, and its parent's, which holds the
 // folder's date. A named entry is read again with all below it: a folder moved or made in its
-// place is not the folder that was read there before.
+// place is not the folder that was read there before. So is a folder that was itself moved
+// or deleted (a change with no name).
 bool ImageWatch::Changed(const platform::FolderChange& change) {
   const std::string folder = AsFolder(change.folder);
   if (Ignored(folder)) return false;
   ReadAgain(folder);
-  if (!change.name.empty()) ReadTreeAgain(folder + change.name + "\\");
+  ReadTreeAgain(change.name.empty() ? folder : folder + change.name + "\\");
   return true;
 }
 
