@@ -107,22 +107,31 @@ void ImageWatch::Run(std::stop_token stop) {
     platform::ChangeBatch batch = watch_.Read(unwatched ? WaitMs(unwatchedDue) : -1, stop);
     if (stop.stop_requested()) break;
     if (unwatched && Clock::now() >= unwatchedDue) {
-      for (const std::string& folder : std::vector(unwatched_.begin(), unwatched_.end())) {
-        ReadAgain(folder);
-      }
+      ReadUnwatchedAgain();
       unwatchedDue = Clock::now() + options_.unwatchedEvery;
       due = true;
     }
-    if (batch.Empty()) continue;
-    // More changes join the batch until it is quiet, or has waited long enough.
-    const Clock::time_point last = Clock::now() + options_.longest;
-    for (;;) {
-      due = TakeBatch(batch, whole) || due;
-      if (Clock::now() >= last) break;
-      const Clock::time_point quietEnd = std::min(last, Clock::now() + options_.quiet);
-      batch = watch_.Read(WaitMs(quietEnd), stop);
-      if (batch.Empty()) break;
-    }
+    due = GatherBatch(std::move(batch), whole, stop) || due;
+  }
+}
+
+// More changes join a batch until it is quiet, or has waited long enough; true when any of
+// them calls for a new image.
+bool ImageWatch::GatherBatch(platform::ChangeBatch batch, bool& whole, const std::stop_token& stop) {
+  bool due = false;
+  const Clock::time_point last = Clock::now() + options_.longest;
+  while (!batch.Empty()) {
+    due = TakeBatch(batch, whole) || due;
+    if (Clock::now() >= last) break;
+    batch = watch_.Read(WaitMs(std::min(last, Clock::now() + options_.quiet)), stop);
+  }
+  return due;
+}
+
+// Folders that could not be watched may have changed without a word.
+void ImageWatch::ReadUnwatchedAgain() {
+  for (const std::string& folder : std::vector(unwatched_.begin(), unwatched_.end())) {
+    ReadAgain(folder);
   }
 }
 

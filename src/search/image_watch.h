@@ -90,6 +90,8 @@ class ImageWatch {
   void Forget(const std::set<std::string, std::less<>>& seen);
   // Marks what a batch touched to be read again; true when anything was.
   bool TakeBatch(platform::ChangeBatch& batch, bool& whole);
+  bool GatherBatch(platform::ChangeBatch batch, bool& whole, const std::stop_token& stop);
+  void ReadUnwatchedAgain();
   bool Changed(const platform::FolderChange& change);
   void ReadAgain(std::string_view folder);
   void ReadTreeAgain(const std::string& folder);
