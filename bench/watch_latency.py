@@ -7,8 +7,9 @@ the watcher costs while nothing changes.
 TREE is a folder made by make_tree.py (it is changed: probe files are added and removed).
 The tree is mapped as drive W: in a private program folder; the image is built, the watch
 started, and then, one at a time, a probe file is made in a folder of the tree and `kavo find`
-is run until it lists the probe. The time from the file's creation to the first find that
-lists it is the latency (it includes one find's own run, tens of milliseconds). Then the
+is run every 0.1 s until it lists the probe. The time from the file's creation to the first
+find that lists it is the latency (it includes one find's own run, tens of milliseconds, and
+up to 0.1 s of the pause). Then the
 watcher is left alone for --idle seconds and its processor time (utime + stime from
 /proc/PID/stat) over that span is reported.
 """
@@ -78,9 +79,11 @@ def main():
             made = time.monotonic()
             with open(path, "w") as probe:
                 probe.write("probe")
+            # A pause between finds: back to back they would take a core from the watcher.
             while not run_find(args.kavo, env, word):
                 if time.monotonic() - made > 30:
                     sys.exit(f"{word} was not found within 30 s")
+                time.sleep(0.1)
             latencies.append(time.monotonic() - made)
             update_lines += wait_for_line(watch.stderr, " updated in ", 30)[-1:]
             os.remove(path)
@@ -89,8 +92,9 @@ def main():
         print(f"change -> found by kavo find, {len(latencies)} changes: "
               f"median {statistics.median(latencies):.3f} s, "
               f"max {latencies[-1]:.3f} s, min {latencies[0]:.3f} s")
-        for line in update_lines[:4]:
-            print("  ", line)
+        took = sorted(float(line.split(" updated in ")[1].split(" s")[0]) for line in update_lines)
+        print(f"image updates ({len(took)}, half after a probe was made, half after it was "
+              f"removed): median {statistics.median(took):.2f} s, max {took[-1]:.2f} s")
 
         ticks_per_second = os.sysconf("SC_CLK_TCK")
         before = cpu_ticks(watch.pid)
