@@ -17,12 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Images are made through the "Temp" files of the program folder: two at once would mix them.
-std::mutex& ImageMaking() {
-  static std::mutex making;
-  return making;
-}
-
 // "D:\a\b\" -> "D:\a\"; a drive root has no parent.
 std::optional<std::string> ParentFolder(std::string_view folder) {
   constexpr std::size_t kRootChars = 3;  // "D:\"
@@ -162,7 +156,6 @@ ImageWatchUpdate ImageWatch::Update(std::stop_token stop, bool whole) {
   Progress progress(std::move(stop));
   ImageBuildResult built;
   {
-    std::lock_guard making(ImageMaking());
     EzIO zio(prompter_, platform::UserName());
     UtilityContext context(prompter_);
     built = BuildImage(zio, context, root_, options, progress);
