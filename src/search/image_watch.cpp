@@ -223,6 +223,10 @@ void ImageWatch::Forget(const std::set<std::string, std::less<>>& seen) {
 bool ImageWatch::TakeBatch(platform::ChangeBatch& batch, bool& whole) {
   if (options_.onChanges) options_.onChanges(batch);
   if (batch.rescanAll) {
+    if (!whole && options_.onNotice) {
+      options_.onNotice("changes on " + root_ + " were lost (the system's queue of them "
+                        "overflowed); the image is made again from the whole drive");
+    }
     whole = true;
     return true;
   }

@@ -45,7 +45,7 @@ struct ImageWatchOptions {
   std::size_t watchCap = static_cast<std::size_t>(-1);
   // Hears each image made, on the watching thread.
   std::function<void(const ImageWatchUpdate&)> onUpdate;
-  // Hears what the person should know once: folders left unwatched, and why.
+  // Hears what the person should know: folders left unwatched and why (once), lost changes.
   std::function<void(const std::string&)> onNotice;
   // Sees each batch of changes before it is acted on (tests lose events here).
   std::function<void(platform::ChangeBatch&)> onChanges;

@@ -232,11 +232,15 @@ TEST_F(ImageWatchTest, EveryStepOfAScriptedSequenceEndsEqualToAFreshBuild) {
 TEST_F(ImageWatchTest, LostEventsGiveAWholeRefreshEqualToAFreshBuild) {
   MakeTree();
   std::atomic<bool> lose{false};
+  std::atomic<int> lostNotices{0};
   ImageWatchOptions options;
   options.onChanges = [&lose](platform::ChangeBatch& batch) {
     if (!lose) return;
     batch.changes.clear();
     batch.rescanAll = true;  // what the queue overflowing reports
+  };
+  options.onNotice = [&lostNotices](const std::string& notice) {
+    if (notice.find("were lost") != std::string::npos) ++lostNotices;
   };
   StartWatch(std::move(options));
   ExpectCaughtUp("the first image");
@@ -248,6 +252,7 @@ TEST_F(ImageWatchTest, LostEventsGiveAWholeRefreshEqualToAFreshBuild) {
   ASSERT_TRUE(recorder_.WaitFor(FreshImage(), last));
   EXPECT_TRUE(last.update.whole);
   EXPECT_GE(last.update.foldersRead, 6u);
+  EXPECT_GE(lostNotices.load(), 1);
 }
 
 // Past the limit of watched folders, the unwatched ones are read again on a timer, and the
