@@ -1,4 +1,4 @@
-// `kavo image build|list|delete`: the disk images from the command line.
+// `kavo image build|list|delete|watch`: the disk images from the command line.
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <future>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "search/image_builder.h"
 #include "search/image_files.h"
 #include "search/image_layout.h"
+#include "search/image_watch.h"
 #include "search/place_listing.h"
 #include "storage/ezio.h"
 #include "storage/text.h"
@@ -36,6 +38,7 @@ constexpr std::string_view kImageUsage =
     "usage: kavo image build PLACE [--label LABEL] [-v] [--one-thread]\n"
     "       kavo image list\n"
     "       kavo image delete KIND\\NAME\n"
+    "       kavo image watch PLACE...\n"
     "\n"
     "build creates or refreshes the disk image of the drive that holds PLACE (a logical path\n"
     "such as D:\\ or, on this system, a host path) and prints the final status:\n"
@@ -55,13 +58,21 @@ constexpr std::string_view kImageUsage =
     "list prints one row per stored image: kind code, image name, file system, total bytes,\n"
     "free bytes, lent to, comment (the last two as set in the window).\n"
     "\n"
-    "delete removes the three files of the image KIND\\NAME (for example HD\\C or RM\\photos).\n";
+    "delete removes the three files of the image KIND\\NAME (for example HD\\C or RM\\photos).\n"
+    "\n"
+    "watch keeps the images of the fixed drives that hold the PLACEs current while it runs:\n"
+    "it makes each image once from the whole drive, then watches every folder, and a change\n"
+    "on the disk reaches the image (and its search index) within about 2 s. Each image made\n"
+    "is one line on standard error. Ctrl-C or SIGTERM ends it with status 0; every image is\n"
+    "whole (an image being made when the stop came is left as it was). Each drive needs an\n"
+    "image first ('kavo image build'). Folders past the system's limit of watched folders\n"
+    "are named once and read again every 30 s.\n";
 
 constexpr std::chrono::milliseconds kProgressEvery{200};
 
 int RunImage(CommandContext& context, std::span<const std::string> args);
 
-constexpr CommandSpec kImageSpec = {"image", "build, list and delete disk images", kImageUsage,
+constexpr CommandSpec kImageSpec = {"image", "build, list, delete and watch disk images", kImageUsage,
                                     RunImage};
 
 struct ImageArgs {
@@ -120,6 +131,12 @@ class BuildConsole final : public Prompter, public ItemListSink {
   void EraseProgress() {
     std::lock_guard lock(mutex_);
     EraseLocked();
+  }
+  // A whole line from any thread.
+  void WriteLine(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    EraseLocked();
+    err_ << line << "\n" << std::flush;
   }
 
  private:
@@ -274,20 +291,99 @@ int ImageDelete(CommandContext& context, const ImageArgs& args) {
   return kExitOk;
 }
 
+// "Archives\HD\D" -> "HD\D", as `image list` names it.
+std::string ShownImage(std::string_view name) {
+  const std::string archives = std::string(image_layout::kArchivesFolder) + "\\";
+  if (name.starts_with(archives)) name.remove_prefix(archives.size());
+  return std::string(name);
+}
+
+std::string SecondsText(std::chrono::milliseconds took) {
+  constexpr int kMsPerSecond = 1000;
+  constexpr int kHundredths = 10;
+  const auto ms = took.count();
+  const auto hundredths = (ms % kMsPerSecond) / kHundredths;
+  return std::to_string(ms / kMsPerSecond) + "." + (hundredths < kHundredths ? "0" : "") +
+         std::to_string(hundredths) + " s";
+}
+
+// "kavo: HD\D updated in 0.31 s (2 folders read): Listed: ...", one line per image made.
+std::string UpdateLine(const search::WatchedImage& image, const search::ImageWatchUpdate& update) {
+  const std::string name = ShownImage(image.imageName);
+  if (update.outcome != search::ImageBuildOutcome::kDone) {
+    return "kavo: " + name + " not updated: " +
+           (update.error.empty() ? std::string("the drive is not ready") : update.error);
+  }
+  return "kavo: " + name + (update.whole ? " made from the whole drive" : " updated") + " in " +
+         SecondsText(update.took) + " (" + std::to_string(update.foldersRead) +
+         " folders read): " + search::ListedText(update.counters);
+}
+
+std::optional<std::string> WatchedImagesOf(const ImageArgs& args,
+                                           std::vector<search::WatchedImage>& images) {
+  for (const std::string& text : args.words) {
+    const std::optional<search::Place> place = search::ParsePlace(text);
+    if (!place) return "'" + text + "' is on no drive (see 'kavo drives')";
+    if (place->kind != search::PlaceKind::kFolder) {
+      return "'" + text + "' is not a folder or drive; an image is kept of a drive";
+    }
+    search::WatchedImage image = search::FindWatchedImage(place->path);
+    if (!image.problem.empty()) return image.problem;
+    const bool twice = std::any_of(images.begin(), images.end(), [&image](const auto& known) {
+      return known.root == image.root;
+    });
+    if (!twice) images.push_back(std::move(image));
+  }
+  return std::nullopt;
+}
+
+void WaitForStop(std::stop_token stop) {
+  std::promise<void> stopped;
+  std::stop_callback onStop(stop, [&stopped] { stopped.set_value(); });
+  stopped.get_future().wait();
+}
+
+int ImageWatchUntilStopped(CommandContext& context, const ImageArgs& args) {
+  std::vector<search::WatchedImage> images;
+  if (const std::optional<std::string> problem = WatchedImagesOf(args, images)) {
+    return Fail(context, *problem);
+  }
+  InterruptStop interrupt(true);
+  BuildConsole console(context.prompter, context.err, false);
+  std::vector<std::unique_ptr<search::ImageWatch>> watches;
+  for (const search::WatchedImage& image : images) {
+    search::ImageWatchOptions options;
+    options.onUpdate = [&console, &image](const search::ImageWatchUpdate& update) {
+      console.WriteLine(UpdateLine(image, update));
+    };
+    options.onNotice = [&console](const std::string& notice) {
+      console.WriteLine("kavo: " + notice);
+    };
+    watches.push_back(std::make_unique<search::ImageWatch>(image.root, console, options));
+    watches.back()->Start();
+  }
+  WaitForStop(interrupt.Token());
+  watches.clear();  // each watch ends its image or leaves the previous one
+  console.WriteLine("kavo: image watch stopped; the images are whole");
+  return kExitOk;
+}
+
 using ImageHandler = int (*)(CommandContext& context, const ImageArgs& args);
 
 struct ImageVerb {
   std::string_view word;
   std::size_t words;  // the number of words after the verb
+  bool orMore;        // at least that many
   std::string_view wordsText;
   bool takesLabel;
   ImageHandler run;
 };
 
 constexpr ImageVerb kImageVerbs[] = {
-    {"build", 1, "PLACE", true, ImageBuild},
-    {"list", 0, "no arguments", false, ImageList},
-    {"delete", 1, "KIND\\NAME", false, ImageDelete},
+    {"build", 1, false, "PLACE", true, ImageBuild},
+    {"list", 0, false, "no arguments", false, ImageList},
+    {"delete", 1, false, "KIND\\NAME", false, ImageDelete},
+    {"watch", 1, true, "PLACE...", false, ImageWatchUntilStopped},
 };
 
 std::optional<std::string> ParseImageArgs(std::span<const std::string> args, ImageArgs& out) {
@@ -307,7 +403,9 @@ std::optional<std::string> ParseImageArgs(std::span<const std::string> args, Ima
 }
 
 int RunImage(CommandContext& context, std::span<const std::string> args) {
-  if (args.empty()) return UsageError(context, kImageSpec, "image needs build, list or delete");
+  if (args.empty()) {
+    return UsageError(context, kImageSpec, "image needs build, list, delete or watch");
+  }
   const auto verb =
       std::find_if(std::begin(kImageVerbs), std::end(kImageVerbs),
                    [&args](const ImageVerb& candidate) { return candidate.word == args[0]; });
@@ -323,7 +421,9 @@ int RunImage(CommandContext& context, std::span<const std::string> args) {
     return UsageError(context, kImageSpec,
                       "image " + std::string(verb->word) + " takes no " + option);
   }
-  if (parsed.words.size() != verb->words) {
+  const bool wordsFit =
+      verb->orMore ? parsed.words.size() >= verb->words : parsed.words.size() == verb->words;
+  if (!wordsFit) {
     return UsageError(
         context, kImageSpec,
         "image " + std::string(verb->word) + " takes " + std::string(verb->wordsText));

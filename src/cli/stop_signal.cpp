@@ -49,11 +49,13 @@ void DrainWakePipe() {
 
 }  // namespace
 
-InterruptStop::InterruptStop() {
+InterruptStop::InterruptStop(bool alsoTerminate) {
   if (!WakePipeReady()) return;  // without the pipe Ctrl-C keeps its default effect
   struct sigaction current {};
   // A command started with Ctrl-C ignored (a background job) goes on ignoring it.
-  if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  const bool interruptIgnored =
+      sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN;
+  if (interruptIgnored && !alsoTerminate) return;
   DrainWakePipe();
   interrupted.store(false);
   watcher_ = std::thread([this] { Watch(); });
@@ -62,7 +64,8 @@ InterruptStop::InterruptStop() {
   sigemptyset(&action.sa_mask);
   // SA_RESETHAND: the second Ctrl-C kills. SA_RESTART: the work's reads and writes go on.
   action.sa_flags = SA_RESETHAND | SA_RESTART;
-  installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+  if (!interruptIgnored) installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+  if (alsoTerminate) terminateInstalled_ = sigaction(SIGTERM, &action, &previousTerminate_) == 0;
   std::lock_guard lock(currentMutex);
   currentToken = source_.get_token();
 }
@@ -73,6 +76,7 @@ InterruptStop::~InterruptStop() {
     currentToken = {};
   }
   if (installed_) sigaction(SIGINT, &previous_, nullptr);
+  if (terminateInstalled_) sigaction(SIGTERM, &previousTerminate_, nullptr);
   if (!watcher_.joinable()) return;
   const char byte = kQuitByte;
   while (write(wakePipe[1], &byte, 1) < 0 && errno == EINTR) {

@@ -17,8 +17,10 @@ namespace kavo::cli {
 
 class InterruptStop {
  public:
-  InterruptStop();
-  ~InterruptStop();  // puts back the SIGINT disposition found at construction
+  // With `alsoTerminate`, SIGTERM stops the work as Ctrl-C does: for commands that run until
+  // they are told to end.
+  explicit InterruptStop(bool alsoTerminate = false);
+  ~InterruptStop();  // puts back the dispositions found at construction
   InterruptStop(const InterruptStop&) = delete;
   InterruptStop& operator=(const InterruptStop&) = delete;
 
@@ -32,7 +34,9 @@ class InterruptStop {
 
   std::stop_source source_;
   struct sigaction previous_ {};
+  struct sigaction previousTerminate_ {};
   bool installed_ = false;
+  bool terminateInstalled_ = false;
   std::thread watcher_;
 };
 

@@ -2,7 +2,11 @@
 // in a folder changed without walking it. One watch, many folders; changes are read in batches.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,16 +42,30 @@ class ChangeWatch {
   bool AddFolder(std::string_view folder, std::error_code& ec);
   void RemoveFolder(std::string_view folder);
   void RemoveAll();
+  // Stops watching every folder `drop` names, in one pass over the watches.
+  void RemoveFoldersIf(const std::function<bool(const std::string&)>& drop);
   bool Watching(std::string_view folder) const;
   std::vector<std::string> Folders() const;
 
   // The changes since the last read; waits up to `waitMs` for the first (0: only what is
   // there already).
   ChangeBatch Read(int waitMs = 0);
+  // The same, waiting without limit for a negative `waitMs`, and giving up (with nothing)
+  // as soon as `stop` is requested: a watcher that sleeps here uses no processor time.
+  ChangeBatch Read(int waitMs, const std::stop_token& stop);
 
  private:
+  void ReadReady(ChangeBatch& batch);
+
   int handle_ = -1;
   std::map<int, std::string> folders_;  // watch descriptor -> logical folder
 };
+
+// How many folders one user may watch on this system (fs.inotify.max_user_watches);
+// nothing when the system does not say.
+std::optional<std::uint64_t> FolderWatchLimit();
+
+// The error a watch gives when that limit is reached.
+bool IsWatchLimitError(const std::error_code& ec);
 
 }  // namespace kavo::platform

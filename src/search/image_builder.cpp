@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <span>
+#include <thread>
 
 #include "platform/drive_facts.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 #include "search/entry_comments.h"
 #include "search/folder_read_ahead.h"
@@ -21,6 +23,7 @@ namespace rl = record_layout;
 namespace {
 
 constexpr std::chrono::milliseconds kSlowFolderDeadline{2000};
+constexpr std::chrono::milliseconds kLockRetry{50};
 constexpr std::string_view kLabelQuestion = "How do you want to label this new image?";
 constexpr std::string_view kLabelTitle = "Snapshot completed";
 constexpr std::string_view kOverwriteQuestion =
@@ -126,8 +129,23 @@ class Build {
   ImageBuildResult result_;
 };
 
+// Waits while another process builds an image through the same Temp files; false when
+// stopped first.
+bool WaitForTempFiles(platform::FileLock& lock, const Progress& progress) {
+  while (!lock.TryTake()) {
+    if (progress.Yield()) return false;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return true;
+}
+
 ImageBuildResult Build::Run(char letter) {
   const std::string drive{letter, ':'};
+  platform::FileLock tempLock(temp_.base + ".lock");
+  if (!WaitForTempFiles(tempLock, progress_)) {
+    result_.outcome = ImageBuildOutcome::kStopped;
+    return result_;
+  }
   AppendFile records;
   AppendFile info;
   const std::optional<platform::DriveFacts> before = platform::ReadDriveFacts(letter);

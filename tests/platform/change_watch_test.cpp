@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <stop_token>
 #include <vector>
 
 #include "platform/posix/change_watch_events.h"
@@ -87,6 +89,38 @@ TEST_F(ChangeWatchTest, MissingFolderIsRefused) {
   std::error_code ec;
   EXPECT_FALSE(watch_.AddFolder("W:\\nowhere", ec));
   EXPECT_TRUE(ec);
+}
+
+// A wait without limit ends with a change, or with nothing as soon as a stop is requested.
+TEST_F(ChangeWatchTest, EndlessWaitEndsWithAChangeOrAStop) {
+  std::stop_source stop;
+  auto waiting = std::async(std::launch::async, [&] { return watch_.Read(-1, stop.get_token()); });
+  std::ofstream(Host("watched/woke.txt")) << "x";
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const ChangeBatch woke = waiting.get();
+  EXPECT_TRUE(std::ranges::any_of(woke.changes, [](const FolderChange& change) {
+    return change.name == "woke.txt";
+  }));
+  watch_.Read(0);  // the rest of that file's events
+
+  waiting = std::async(std::launch::async, [&] { return watch_.Read(-1, stop.get_token()); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  stop.request_stop();
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(waiting.get().Empty());
+  EXPECT_TRUE(watch_.Read(-1, stop.get_token()).Empty());  // already stopped: no wait at all
+}
+
+TEST_F(ChangeWatchTest, RemoveFoldersIfDropsOnlyTheNamedWatches) {
+  std::error_code ec;
+  ASSERT_TRUE(watch_.AddFolder("W:\\other", ec)) << ec.message();
+  watch_.RemoveFoldersIf([](const std::string& folder) { return folder == "W:\\other"; });
+  EXPECT_EQ(watch_.Folders(), std::vector<std::string>{"W:\\watched"});
+  watch_.Read(0);
+  std::ofstream(Host("other/quiet.txt")) << "x";
+  std::ofstream(Host("watched/heard.txt")) << "x";
+  EXPECT_TRUE(Reported(watch_, "W:\\watched", "heard.txt"));
+  EXPECT_TRUE(watch_.Read(100).Empty());
 }
 
 std::vector<char> EventBytes(int wd, std::uint32_t mask, const std::string& name) {

@@ -4,10 +4,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <stop_token>
 
 #include "platform/enumerate.h"
+#include "platform/file_lock.h"
 #include "platform/platform_env.h"
 #include "search/image_lookup.h"
 #include "search/place_listing.h"
@@ -185,6 +189,31 @@ TEST_F(ImageBuilderTest, StoppedRefreshLeavesThePreviousImageUntouched) {
   EXPECT_EQ(home_.ReadHostFile("Archives/HD/D.nvi"), before);
   EXPECT_EQ(home_.ReadHostFile("Archives/HD/D-Info.nvi"), infoBefore);
   EXPECT_FALSE(fs::exists(home_.HostPath() + "/Temp.nvi"));
+}
+
+// Another process building through the same Temp files: this build waits for them, and a
+// stop ends the wait.
+TEST_F(ImageBuilderTest, ABuildWaitsWhileAnotherHoldsTheTempFiles) {
+  using namespace std::chrono_literals;
+  MakeDrive();
+  auto held = std::make_unique<platform::FileLock>(home_.Logical() + "\\Temp.lock");
+  ASSERT_TRUE(held->TryTake());
+  std::stop_source stop;
+  Progress stoppable(stop.get_token());
+  auto building = std::async(std::launch::async, [&] { return BuildD(stoppable).outcome; });
+  EXPECT_EQ(building.wait_for(300ms), std::future_status::timeout);
+  stop.request_stop();
+  ASSERT_EQ(building.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(building.get(), ImageBuildOutcome::kStopped);
+  EXPECT_FALSE(fs::exists(home_.HostPath() + "/Archives/HD/D.nvi"));
+
+  Progress whole;
+  building = std::async(std::launch::async, [&] { return BuildD(whole).outcome; });
+  EXPECT_EQ(building.wait_for(300ms), std::future_status::timeout);
+  held.reset();
+  ASSERT_EQ(building.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(building.get(), ImageBuildOutcome::kDone);
+  EXPECT_TRUE(fs::exists(home_.HostPath() + "/Archives/HD/D.nvi"));
 }
 
 TEST_F(ImageBuilderTest, DriveThatIsNotReadyStoresNothing) {

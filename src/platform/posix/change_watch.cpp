@@ -1,6 +1,7 @@
 #include "platform/change_watch.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "platform/paths.h"
 #include "platform/posix/change_watch_events.h"
@@ -79,6 +81,17 @@ void ChangeWatch::RemoveFolder(std::string_view folder) {
   }
 }
 
+void ChangeWatch::RemoveFoldersIf(const std::function<bool(const std::string&)>& drop) {
+  for (auto it = folders_.begin(); it != folders_.end();) {
+    if (drop(it->second)) {
+      inotify_rm_watch(handle_, it->first);
+      it = folders_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void ChangeWatch::RemoveAll() {
   for (const auto& [wd, folder] : folders_) inotify_rm_watch(handle_, wd);
   folders_.clear();
@@ -99,6 +112,33 @@ ChangeBatch ChangeWatch::Read(int waitMs) {
   if (handle_ < 0) return batch;
   pollfd ready{handle_, POLLIN, 0};
   if (poll(&ready, 1, std::max(waitMs, 0)) <= 0) return batch;
+  ReadReady(batch);
+  return batch;
+}
+
+ChangeBatch ChangeWatch::Read(int waitMs, const std::stop_token& stop) {
+  ChangeBatch batch;
+  if (handle_ < 0 || stop.stop_requested()) return batch;
+  // The stop wakes the poll through an event counter written by the stop callback.
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) return Read(std::max(waitMs, 0));
+  {
+    std::stop_callback onStop(stop, [wake] {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof one);
+    });
+    std::array<pollfd, 2> ready{pollfd{handle_, POLLIN, 0}, pollfd{wake, POLLIN, 0}};
+    int got = 0;
+    do {
+      got = poll(ready.data(), ready.size(), waitMs < 0 ? -1 : waitMs);
+    } while (got < 0 && errno == EINTR && !stop.stop_requested());
+    if (got > 0 && (ready[0].revents & POLLIN) != 0 && !stop.stop_requested()) ReadReady(batch);
+  }
+  close(wake);
+  return batch;
+}
+
+void ChangeWatch::ReadReady(ChangeBatch& batch) {
   std::array<char, kReadBytes> buffer;
   for (;;) {
     const ssize_t got = read(handle_, buffer.data(), buffer.size());
@@ -106,7 +146,17 @@ ChangeBatch ChangeWatch::Read(int waitMs) {
     AddInotifyEvents(std::span<const char>(buffer.data(), static_cast<std::size_t>(got)),
                      folders_, batch);
   }
-  return batch;
+}
+
+std::optional<std::uint64_t> FolderWatchLimit() {
+  std::ifstream file("/proc/sys/fs/inotify/max_user_watches");
+  std::uint64_t limit = 0;
+  if (!(file >> limit)) return std::nullopt;
+  return limit;
+}
+
+bool IsWatchLimitError(const std::error_code& ec) {
+  return ec == std::errc::no_space_on_device;
 }
 
 }  // namespace kavo::platform
