@@ -226,6 +226,7 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   start.values = values;
   start.hideOnClose = instance != nullptr;
   start.askBeforeClosing = instance == nullptr;
+  start.liveImages = instance != nullptr;  // one watcher per user, not one per window
   kavo::window::BrowserWindow window(std::move(start));
   if (instance != nullptr) {
     instance->OnMessage([&window](std::string argument) {

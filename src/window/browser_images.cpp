@@ -1,11 +1,14 @@
 // Images made from the window: the disk image entry's caption ("disks"), starting and
 // stopping a refresh, and stopping it when the window closes.
 
+#include <QTimer>
+
 #include "platform/drive_facts.h"
 #include "storage/text.h"
 #include "window/browser_window.h"
 #include "window/core/image_build_text.h"
 #include "window/image_controller.h"
+#include "window/live_images.h"
 #include "window/run.h"
 
 namespace kavo::window {
@@ -24,9 +27,16 @@ std::string DiskImageEntry(BrowserWindow& window, const std::string& given) {
 
 }  // namespace
 
-void BrowserWindow::MakeImageBuilds() {
+void BrowserWindow::MakeImageBuilds(bool liveImages) {
   images_ = new ImageController(this);
   connect(images_, &ImageController::RunningChanged, this, &BrowserWindow::ImageBuildChanged);
+  live_ = new LiveImages(*this);
+  if (!liveImages) return;
+  // Once the window is up, and after each build, since a build may give a disk its first image.
+  QTimer::singleShot(0, live_, &LiveImages::Follow);
+  connect(images_, &ImageController::RunningChanged, live_, [this](bool running) {
+    if (!running && !shuttingDown_) live_->Follow();
+  });
 }
 
 bool BrowserWindow::StartImageRefresh(const std::string& place) {

@@ -1,5 +1,3 @@
-#include "window/accessories_timer.h"
-#include "window/accessories_window.h"
 #include "window/browser_window.h"
 
 #include <QCloseEvent>
@@ -24,7 +22,10 @@
 #include "tree/places_drop_down.h"
 #include "tree/tray_icon.h"
 #include "ui/dialog_prompter.h"
+#include "window/accessories_timer.h"
+#include "window/accessories_window.h"
 #include "window/folder_size_job.h"
+#include "window/live_images.h"
 #include "window/file_commands.h"
 #include "window/thumbnail_pass.h"
 #include "window/file_operation_flow.h"
@@ -84,6 +85,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   if (values_.MyComputerName.empty()) values_.MyComputerName = std::string(startup::kMyComputer);
   hideOnClose_ = start.hideOnClose;
   askBeforeClosing_ = start.askBeforeClosing;
+  const bool liveImages = start.liveImages;
   if (start.prompter == nullptr) ownPrompter_ = std::make_unique<ui::DialogPrompter>(this);
   prompter_ = start.prompter != nullptr ? start.prompter : ownPrompter_.get();
   if (store_ != nullptr) settings_ = startup::ReadWindowSettings(*store_, values_.MyComputerName);
@@ -135,7 +137,7 @@ void BrowserWindow::Prepare(WindowStart start) {
   RegisterFileCommandWords(runTable_);
   RegisterFileOperationWords(runTable_);
   MakeSearchFrame();
-  MakeImageBuilds();
+  MakeImageBuilds(liveImages);
   MakeNavigation();
   listKeys_ = new ItemListKeys(*this);
   MakeMenus();
@@ -293,6 +295,7 @@ void BrowserWindow::closeEvent(QCloseEvent* event) {
 void BrowserWindow::Shutdown() {
   if (shuttingDown_) return;
   shuttingDown_ = true;
+  live_->StopAll();
   EndImageBuild();
   loader_->Stop();
   // The present columns are kept for the next time this kind of place is shown.

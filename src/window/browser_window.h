@@ -53,6 +53,7 @@ inline constexpr char kRetrievingFolderInfo[] = "Retrieving folder info. Please 
 class FolderSizeJob;
 class SearchController;
 class ImageController;
+class LiveImages;
 class Navigation;
 class ItemOpener;
 class ItemListKeys;
@@ -94,6 +95,7 @@ struct WindowStart {
   Prompter* prompter = nullptr;   // none: the window's own dialogs
   bool hideOnClose = false;       // the only window of its user: closing hides it
   bool askBeforeClosing = false;  // a further window: closing by hand asks first
+  bool liveImages = false;        // keep the local disks' images current while it runs
 };
 
 class BrowserWindow : public QMainWindow {
@@ -235,6 +237,7 @@ class BrowserWindow : public QMainWindow {
   // Creates or refreshes the image of `place` on a worker (My Computer: every local disk of
   // the search place list); false when a build or a search runs already or it was refused.
   bool StartImageRefresh(const std::string& place);
+  LiveImages* Live() const { return live_; }
   bool ImageBuildRunning() const;
   void StopImageBuild();  // "End Update": the image stays as it was
   bool LastImageBuildWhole() const;  // the last build made every image it was to make
@@ -282,7 +285,7 @@ class BrowserWindow : public QMainWindow {
   void MakeMenus();
   void MakeToolbar();
   void MakeSearchFrame();  // browser_search.cpp
-  void MakeImageBuilds();  // browser_images.cpp
+  void MakeImageBuilds(bool liveImages);  // browser_images.cpp
   void EndImageBuild();    // browser_images.cpp: stops a build and waits for it (closing)
   void MakeNavigation();   // browser_navigation.cpp
   friend class Navigation;  // opens places as the item list does, refreshes in place
@@ -321,6 +324,7 @@ class BrowserWindow : public QMainWindow {
   bool OpenStoredSearch(const std::string& key);  // browser_search.cpp
   SearchController* search_ = nullptr;
   ImageController* images_ = nullptr;
+  LiveImages* live_ = nullptr;
   Navigation* navigation_ = nullptr;
   FileCommands* commands_ = nullptr;
   ThumbnailPass* thumbnails_ = nullptr;
