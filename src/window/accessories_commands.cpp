@@ -430,6 +430,16 @@ std::string AccessoriesWindow::EditMemo(const std::string& name) {
   return typed;
 }
 
+bool AccessoriesWindow::SaveMemoText(const std::string& name, const std::string& text) {
+  EzIO* mio = Memos();
+  if (mio == nullptr) return false;
+  const acc::MemoResult result = acc::EditMemo(*mio, name, text, Now());
+  if (result.outcome != acc::MemoOutcome::kDone) return false;
+  if (window_.BrowseMode() == "O") Relist();
+  RefreshWallpaper(window_);
+  return true;
+}
+
 std::string AccessoriesWindow::Wall(bool menu) {
   EzIO* mio = Memos();
   if (mio == nullptr) return {};

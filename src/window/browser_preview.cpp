@@ -65,6 +65,10 @@ bool IsMemoItem(BrowserWindow& window, const std::string& key) {
 }  // namespace
 
 void BrowserWindow::ConnectPreview() {
+  previewPane_->SetMemoSaver([this](const QString& key, const std::string& text) {
+    const std::string path = key.toStdString();
+    return Lists()->SaveMemoText(path.substr(path.find('\\') + 1), text);
+  });
   connect(previewPane_, &PreviewPanel::CaptionNote, this, &BrowserWindow::SetCaptionField);
   connect(previewPane_, &PreviewPanel::StepSelection, this, [this](int step) {
     QTreeView* list = DetailsList();

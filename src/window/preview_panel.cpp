@@ -339,6 +339,7 @@ void PreviewPanel::Show(const PreviewRequest& request, bool again) {
     case PreviewKind::kEmptyText:
       return ShowText(QString(), false);
     case PreviewKind::kMemo:
+      return ShowText(request.storedText, memoSaver_ != nullptr);
     case PreviewKind::kStored:
       return ShowText(request.storedText, false);
     case PreviewKind::kWeb:
@@ -454,6 +455,7 @@ void PreviewPanel::ShowInfo() {
 }
 
 void PreviewPanel::SaveText(bool askName) {
+  if (kind_ == PreviewKind::kMemo && !askName) return SaveMemo();
   if (pages_->currentWidget() != text_ || request_.hostPath.isEmpty()) return;
   if (!textFacts_.complete) {
     ask_.Show({kNotLoaded, "", MsgIcon::kInformation});
@@ -487,6 +489,29 @@ void PreviewPanel::SaveText(bool askName) {
     return;
   }
   if (target == request_.hostPath) NoteFileChange();  // our own change asks nothing
+}
+
+// A memo goes back to the memo store (and so to the wallpaper), not to a file.
+void PreviewPanel::SaveMemo() {
+  if (!memoSaver_ || pages_->currentWidget() != text_) return;
+  const QString name = request_.path.section(QLatin1Char('\\'), 1);
+  const Message question{"Are you sure you want to save this memo?",
+                         "Save to " + name.toStdString(), MsgIcon::kQuestion, MsgButtons::kYesNo};
+  if (ask_.Show(question) != MsgAnswer::kYes) return;
+  QString edited = text_->toPlainText();
+  // The memo keeps the line ends it was written with.
+  if (request_.storedText.contains(QStringLiteral("\r\n"))) {
+    edited.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  }
+  const std::string text = edited.toStdString();
+  if (text.empty()) {
+    ask_.Show({"An empty memo is not saved; Delete in My Memos erases it.", "",
+               MsgIcon::kInformation});
+    return;
+  }
+  if (!memoSaver_(request_.path, text)) {
+    ask_.Show({"The memo could not be saved.", "", MsgIcon::kWarning});
+  }
 }
 
 void PreviewPanel::SavePicture(bool windowImage) {

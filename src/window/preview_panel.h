@@ -71,6 +71,9 @@ class PreviewPanel : public QWidget {
   // The file shown was changed on disk since; NoteFileChange takes the change as known.
   bool ShownFileChanged() const;
   void NoteFileChange();
+  // Stores a memo edited here (its key "WL\name" and its new text); false when it failed.
+  using MemoSaver = std::function<bool(const QString& key, const std::string& text)>;
+  void SetMemoSaver(MemoSaver saver) { memoSaver_ = std::move(saver); }
 
  signals:
   // A caption field changes: 1 the note ("Only 3% Loaded"), 2 the work going on.
@@ -95,12 +98,14 @@ class PreviewPanel : public QWidget {
   void ShowPdf();
   void ShowMedia(bool withList);
   void SaveText(bool askName);
+  void SaveMemo();
   void SavePicture(bool windowImage);
   void RotateAsked(int sign);
   void MakeCommands();
   void SetNote(const QString& note);
 
   Prompter& ask_;
+  MemoSaver memoSaver_;
   PreviewRequest request_;
   PreviewKind kind_ = PreviewKind::kNone;
   bool wrap_ = false;

@@ -396,6 +396,24 @@ void PreviewTest::MemoShowsItsWholeText() {
   QTRY_COMPARE_WITH_TIMEOUT(window->PreviewPane()->Kind(), PreviewKind::kMemo, kWaitMs);
   QCOMPARE(window->PreviewPane()->TextBox()->toPlainText(),
            QString::fromStdString(text).replace("\r\n", "\n"));
+
+  // Edited in the panel and saved: the memo store takes it, with its own line ends; No keeps
+  // the memo as it was.
+  QPlainTextEdit* box = window->PreviewPane()->TextBox();
+  QVERIFY(!box->isReadOnly());
+  box->moveCursor(QTextCursor::End);
+  box->insertPlainText("\nand post");
+  windowAsk.answers = {MsgAnswer::kNo};
+  QVERIFY(window->PreviewPane()->Command("fs"));
+  QCOMPARE(kavo::accessories::ListMemos(*memos).at(0).text, text);
+  windowAsk.answers = {MsgAnswer::kYes};
+  windowAsk.shown.clear();
+  QVERIFY(window->PreviewPane()->Command("fs"));
+  QCOMPARE(windowAsk.shown.at(0).text, std::string("Are you sure you want to save this memo?"));
+  const std::vector<kavo::accessories::Memo> after = kavo::accessories::ListMemos(*memos);
+  QCOMPARE(after.size(), std::size_t{1});
+  QCOMPARE(after.at(0).text, text + "\r\nand post");
+  QVERIFY(after.at(0).shown);
 }
 
 void PreviewTest::ChangedFileIsOfferedAgainOnce() {
