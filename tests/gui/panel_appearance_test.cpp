@@ -74,6 +74,7 @@ class PanelAppearanceTest : public QObject {
   void HeaderClickSlidesTheFrameToItsExactSize();
   void DraggingAccessoriesHeaderResizesFolders();
   void ClickingAnUnmovedSplitterToggles();
+  void SplitterHandleIsPaintedAsABand();
   void PreviewDraggedNearTheRightEdgeSnapsShut();
   void MainMenuEntriesHavePictures();
   void TitleTipsShowTitleIconAndAreRemovedTogether();
@@ -214,6 +215,22 @@ void PanelAppearanceTest::ClickingAnUnmovedSplitterToggles() {
   Drag(handle, QPoint(2, 40), QPoint(-30, 0));
   QVERIFY(window.LeftPanelOpen());
   QCOMPARE(first->sizes().value(0), leftWidth - 30);
+}
+
+void PanelAppearanceTest::SplitterHandleIsPaintedAsABand() {
+  BrowserWindow window;
+  ShowWindow(window);
+  QSplitterHandle* handle = window.FirstSplitter()->handle(1);
+  const QImage band = handle->grab().toImage();
+  QVERIFY(band.width() >= 3);
+  const int y = band.height() / 4;  // away from the grip
+  const QPalette& colours = handle->palette();
+  // Light on the left, the shadow on the right edge: not one flat colour.
+  QVERIFY(band.pixelColor(0, y).lightness() > band.pixelColor(band.width() - 2, y).lightness());
+  QCOMPARE(band.pixelColor(band.width() - 1, y).rgb(), colours.color(QPalette::Shadow).rgb());
+  // The grip sits in the middle.
+  const QColor grip = band.pixelColor(band.width() / 2, band.height() / 2);
+  QVERIFY(grip != band.pixelColor(band.width() / 2, y));
 }
 
 void PanelAppearanceTest::PreviewDraggedNearTheRightEdgeSnapsShut() {
