@@ -1,6 +1,7 @@
 #include "tree/places_drop_down.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "tree/folder_picker.h"
 #include "tree/places.h"
@@ -9,6 +10,9 @@ namespace kavo::tree {
 namespace {
 
 constexpr char kBrowseTitle[] = "Browse to";
+// The slide: 150 twips (10 pixels) every 2 ms.
+constexpr int kSlideStepPixels = 10;
+constexpr int kSlideStepMs = 2;
 
 QTreeWidgetItem* FindText(QTreeWidgetItem* item, const QString& text) {
   for (int i = 0; i < item->childCount(); ++i) {
@@ -23,14 +27,31 @@ QTreeWidgetItem* FindText(QTreeWidgetItem* item, const QString& text) {
 
 PlacesDropDown::PlacesDropDown(QWidget* parent) : FolderTree(kPlacesTree, parent) {
   setWindowFlags(Qt::Popup);
+  slide_.setInterval(kSlideStepMs);
+  connect(&slide_, &QTimer::timeout, this, &PlacesDropDown::SlideStep);
   picker_ = PickFolder;
 }
 
+// A second press on the address bar's arrow folds it away again.
 void PlacesDropDown::ShowUnder(QWidget* anchor) {
-  move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  if (isVisible()) {
+    hide();
+    return;
+  }
+  const QPoint place = anchor->mapToGlobal(QPoint(0, anchor->height()));
   resize(anchor->width(), sizeHint().height());
+  // It slides down from one own height above its place.
+  move(place - QPoint(0, height()));
   show();
   setFocus();
+  slideTo_ = place;
+  slide_.start();
+}
+
+void PlacesDropDown::SlideStep() {
+  const int y = std::min(slideTo_.y(), pos().y() + kSlideStepPixels);
+  move(slideTo_.x(), y);
+  if (y >= slideTo_.y() || !isVisible()) slide_.stop();
 }
 
 void PlacesDropDown::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,6 +2,8 @@
 // hides it and names the place to open.
 #pragma once
 
+#include <QPoint>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,7 +28,9 @@ class PlacesDropDown : public FolderTree {
       std::function<std::optional<std::string>(QWidget*, const QString&, const std::string&)>;
   void SetPicker(Picker picker) { picker_ = std::move(picker); }
 
+  // Shows it under `anchor`, sliding down into place, or hides it when it is shown.
   void ShowUnder(QWidget* anchor);
+  bool Sliding() const { return slide_.isActive(); }
   // What a click on an entry does.
   void Choose(QTreeWidgetItem* item);
   // The path of the place whose text is `text` (trimmed, any case), in the case its tag keeps,
@@ -42,9 +46,12 @@ class PlacesDropDown : public FolderTree {
 
  private:
   void Browse();
+  void SlideStep();
 
   FolderTree* folders_ = nullptr;
   Picker picker_;
+  QTimer slide_;
+  QPoint slideTo_;
 };
 
 }  // namespace kavo::tree

@@ -294,6 +294,14 @@ void PlacesTest::ChoosingAPlaceHidesAndNamesIt() {
       {QStringLiteral("c:"), QStringLiteral("c:")},
       {QStringLiteral("archives"), QStringLiteral("Archives")},
   };
+  // It slides down into place under the anchor, and a second press folds it away.
+  dropDown.ShowUnder(&anchor);
+  const QPoint place = anchor.mapToGlobal(QPoint(0, anchor.height()));
+  QVERIFY(dropDown.pos().y() < place.y());
+  QTRY_VERIFY(!dropDown.Sliding());
+  QCOMPARE(dropDown.pos(), place);
+  dropDown.ShowUnder(&anchor);
+  QVERIFY(!dropDown.isVisible());
   for (const auto& c : kCases) {
     dropDown.ShowUnder(&anchor);
     QVERIFY(dropDown.isVisible());
