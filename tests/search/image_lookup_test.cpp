@@ -53,8 +53,8 @@ class ImageLookupTest : public ::testing::Test {
   std::vector<std::string> Rows(const FindResult& result) {
     std::vector<std::string> rows;
     for (const ImageMatch& m : result.matches) {
-      const std::string info = m.info.substr(0, m.info.find(' '));
-      rows.push_back(m.path + "|" + m.file + "|" + info);
+      const std::string info(m.info.substr(0, m.info.find(' ')));
+      rows.push_back(std::string(m.path) + "|" + std::string(m.file) + "|" + info);
     }
     return rows;
   }
@@ -146,7 +146,7 @@ TEST_F(ImageLookupTest, LiteralLookupFindsEveryPlaceAndCase) {
   store_.SetLocked(false);
   ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\L"));
   std::vector<std::string> files;
-  for (const ImageMatch& m : Find(store_, "", "*ab3*", {}).matches) files.push_back(m.file);
+  for (const ImageMatch& m : Find(store_, "", "*ab3*", {}).matches) files.emplace_back(m.file);
   EXPECT_EQ(files, (std::vector<std::string>{"aab3", "ab33", "xAB3y", "a3b3ab3", "AB3"}));
 }
 
