@@ -160,21 +160,25 @@ void MatchFolderOnly(Scan& scan, std::string_view line, std::uint64_t s) {
 
 // Matches every field of one line against one pattern.
 void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, std::uint64_t s) {
-  const std::vector<std::string_view> fields = record_lines::Split(line, rl::kEntryEnd);
-  if (fields.size() < 2) return;  // no folder line
+  // The fields are walked in place: a list of them per line would cost an allocation each.
+  const std::size_t folderEnd = line.find(rl::kEntryEnd);
+  if (folderEnd == std::string_view::npos) return;  // no folder line
+  const std::string_view field0 = line.substr(0, folderEnd);
   // The folder itself: when its own name matches (as the walk of the disk tests it, not with
   // the line's prefix and code in front), and once, not per continuation.
-  if (!IsContinuation(fields[0]) &&
-      pattern.Matches(image_layout::FolderOwnName(AfterPrefix(fields[0])), scan.folded)) {
-    AddMatch(scan, fields[0], {}, s);
+  if (!IsContinuation(field0) &&
+      pattern.Matches(image_layout::FolderOwnName(AfterPrefix(field0)), scan.folded)) {
+    AddMatch(scan, field0, {}, s);
   }
-  for (std::size_t k = 1; k + 1 < fields.size(); ++k) {
-    std::string_view candidate = fields[k];
+  std::uint64_t k = 1;  // every entry ends with the separator; what follows the last is none
+  for (std::size_t start = folderEnd + 1, end = line.find(rl::kEntryEnd, start);
+       end != std::string_view::npos; start = end + 1, end = line.find(rl::kEntryEnd, start), ++k) {
+    std::string_view candidate = line.substr(start, end - start);
     if (!scan.options.includeValue) {
       const std::size_t gt = candidate.rfind(rl::kNameEnd);
       if (gt != std::string_view::npos) candidate = candidate.substr(0, gt);
     }
-    if (pattern.Matches(candidate, scan.folded)) AddMatch(scan, fields[0], candidate, s + k);
+    if (pattern.Matches(candidate, scan.folded)) AddMatch(scan, field0, candidate, s + k);
   }
 }
 
