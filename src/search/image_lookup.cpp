@@ -4,7 +4,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <span>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -266,41 +265,16 @@ std::vector<std::size_t> PositionOrder(const std::vector<ImageMatch>& matches) {
   return order;
 }
 
-// Many matches touch most of the info file: reading it in large blocks, in position order,
-// costs less than a page fault per touched page of a mapping.
-void ReadInfoLinesInBlocks(platform::File& file, std::vector<ImageMatch>& matches,
-                           TextStore& kept) {
-  constexpr std::size_t kBlockBytes = 1 << 20;
-  const std::unique_ptr<char[]> block(new char[kBlockBytes]);  // no zeroing: read over at once
-  std::uint64_t blockStart = 0;
-  std::size_t blockSize = 0;
-  std::error_code ec;
-  for (const std::size_t i : PositionOrder(matches)) {
-    const std::uint64_t at = matches[i].position * rl::kInfoLineBytes + rl::kInfoLinesOffset;
-    if (at < blockStart || at + rl::kInfoTextBytes > blockStart + blockSize) {
-      blockStart = at;
-      blockSize = file.ReadAt(at, std::span<char>(block.get(), kBlockBytes), ec);
-    }
-    if (at + rl::kInfoTextBytes <= blockStart + blockSize) {
-      matches[i].info = kept.Keep(std::string_view(block.get() + (at - blockStart),
-                                                   rl::kInfoTextBytes));
-    }
-  }
-}
-
 void ReadInfoLinesFor(const std::string& recordPath, std::vector<ImageMatch>& matches,
                       MatchTexts& texts) {
   std::string infoPath = recordPath;
   if (infoPath.ends_with(rl::kFileExtension)) infoPath.resize(infoPath.size() - 4);
   infoPath.append(rl::kInfoFileSuffix);
+  // Many matches touch most pages of the info file: then its pages are mapped in one go
+  // rather than one fault at a time, and the matches point into them as they do with a few.
+  constexpr std::size_t kMatchesForWholeMapping = 4096;
   std::error_code ec;
-  constexpr std::size_t kMatchesForBlockReads = 4096;
-  if (matches.size() >= kMatchesForBlockReads) {
-    platform::File file = platform::File::Open(infoPath, platform::OpenMode::kRead, ec);
-    if (file.IsOpen()) ReadInfoLinesInBlocks(file, matches, texts.kept);
-    return;
-  }
-  texts.info = platform::MappedFile::Open(infoPath, ec);
+  texts.info = platform::MappedFile::Open(infoPath, ec, matches.size() >= kMatchesForWholeMapping);
   const std::string_view text = texts.info.Text();
   for (const std::size_t i : PositionOrder(matches)) {
     const std::uint64_t at = matches[i].position * rl::kInfoLineBytes + rl::kInfoLinesOffset;

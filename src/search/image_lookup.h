@@ -29,8 +29,7 @@ class TextStore {
 };
 
 // What the texts of the matches point into: the mapped record and info files, and the store
-// for the pieces found nowhere in them (lines of older code pages, decoded folders, info
-// lines read in blocks).
+// for the pieces found nowhere in them (lines of older code pages, decoded folders).
 struct MatchTexts {
   platform::MappedFile records;
   platform::MappedFile info;
