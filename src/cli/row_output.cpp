@@ -1,6 +1,8 @@
 #include "cli/row_output.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 #include "platform/utf8.h"
@@ -39,6 +41,24 @@ void AppendEscaped(std::string& out, char ch) {
   out += "\\x";
   out.push_back(kHexDigits[byte >> 4]);
   out.push_back(kHexDigits[byte & 0xF]);
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether a byte of `word` is below `limit` (at most 0x80): exact, as a borrow only runs on
+// past a byte that is below the limit itself.
+bool HasByteBelow(std::uint64_t word, std::uint64_t limit) {
+  return ((word - kEveryByte * limit) & ~word & kHighBits) != 0;
+}
+
+bool HasByte(std::uint64_t word, unsigned char byte) {
+  return HasByteBelow(word ^ (kEveryByte * byte), 1);
+}
+
+bool IsPlainWord(std::uint64_t word, CellKind kind) {
+  if (HasByteBelow(word, 0x20) || HasByte(word, 0x7F)) return false;
+  return kind != CellKind::kText || !HasByte(word, '\\');
 }
 
 CellKind KindOf(const std::vector<CellKind>& kinds, std::size_t column) {
@@ -81,9 +101,15 @@ void WriteAligned(std::ostream& out, const Row& row, const std::vector<std::size
 }  // namespace
 
 bool IsPlainCell(std::string_view cell, CellKind kind) {
-  // A plain loop: find_first_of would call memchr once per byte of the cell.
-  for (const char ch : cell) {
-    if (IsControl(ch) || (ch == '\\' && kind == CellKind::kText)) return false;
+  // Every row's cells pass here: eight bytes at a time, then the tail byte by byte.
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= cell.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, cell.data() + at, sizeof word);
+    if (!IsPlainWord(word, kind)) return false;
+  }
+  for (; at < cell.size(); ++at) {
+    if (IsControl(cell[at]) || (cell[at] == '\\' && kind == CellKind::kText)) return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -86,8 +87,12 @@ struct Scan {
   const FindOptions& options;
   const Progress* progress;
   std::vector<ImageMatch>& matches;
+  MatchTexts& texts;
   std::string folded;           // scratch for folding names
   std::uint64_t infoLines = 0;  // the prefixes of a whole pass, added up
+  std::string_view lineFolder;  // the folder of the line being matched, once it has a match
+  std::string lastCode;         // the last folder decoded (full paths), and its path
+  std::string_view lastFolder;
 };
 
 // The folder code prefix a line must start with: the code of `container` itself, or with
@@ -110,14 +115,34 @@ bool IsContinuation(std::string_view field0) {
          field0.substr(end + 1) == image_layout::kContinuationValue;
 }
 
-std::string FolderOf(EzIO& store, std::string_view field0, bool shortPath) {
+// A piece of the line being matched, as a view that outlives the line: the line is in the
+// mapped record file unless it was converted from an older code page.
+std::string_view Lasting(Scan& scan, std::string_view piece) {
+  const std::string_view mapped = scan.texts.records.Text();
+  const bool inMapping = !mapped.empty() && piece.data() >= mapped.data() &&
+                         piece.data() + piece.size() <= mapped.data() + mapped.size();
+  return inMapping ? piece : scan.texts.kept.Keep(piece);
+}
+
+// Folders are decoded once per line that matched, and only when a full path is asked for.
+std::string_view FolderOf(Scan& scan, std::string_view field0) {
+  if (!scan.lineFolder.empty()) return scan.lineFolder;
   const std::string_view codeAndValue = AfterPrefix(field0);
-  return shortPath ? std::string(codeAndValue) : store.DecodeFolder(codeAndValue);
+  if (scan.options.shortPath) {
+    scan.lineFolder = Lasting(scan, codeAndValue);
+  } else if (!scan.lastFolder.empty() && codeAndValue == scan.lastCode) {
+    scan.lineFolder = scan.lastFolder;
+  } else {
+    scan.lastCode = codeAndValue;
+    scan.lastFolder = scan.texts.kept.Keep(scan.store.DecodeFolder(codeAndValue));
+    scan.lineFolder = scan.lastFolder;
+  }
+  return scan.lineFolder;
 }
 
 void AddMatch(Scan& scan, std::string_view field0, std::string_view file, std::uint64_t pos) {
-  scan.matches.push_back(
-      ImageMatch{FolderOf(scan.store, field0, scan.options.shortPath), std::string(file), {}, pos});
+  const std::string_view folder = FolderOf(scan, field0);
+  scan.matches.push_back(ImageMatch{folder, file.empty() ? file : Lasting(scan, file), {}, pos});
 }
 
 void MatchFolderOnly(Scan& scan, std::string_view line, std::uint64_t s) {
@@ -134,21 +159,25 @@ void MatchFolderOnly(Scan& scan, std::string_view line, std::uint64_t s) {
 
 // Matches every field of one line against one pattern.
 void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, std::uint64_t s) {
-  const std::vector<std::string_view> fields = record_lines::Split(line, rl::kEntryEnd);
-  if (fields.size() < 2) return;  // no folder line
+  // The fields are walked in place: a list of them per line would cost an allocation each.
+  const std::size_t folderEnd = line.find(rl::kEntryEnd);
+  if (folderEnd == std::string_view::npos) return;  // no folder line
+  const std::string_view field0 = line.substr(0, folderEnd);
   // The folder itself: when its own name matches (as the walk of the disk tests it, not with
   // the line's prefix and code in front), and once, not per continuation.
-  if (!IsContinuation(fields[0]) &&
-      pattern.Matches(image_layout::FolderOwnName(AfterPrefix(fields[0])), scan.folded)) {
-    AddMatch(scan, fields[0], {}, s);
+  if (!IsContinuation(field0) &&
+      pattern.Matches(image_layout::FolderOwnName(AfterPrefix(field0)), scan.folded)) {
+    AddMatch(scan, field0, {}, s);
   }
-  for (std::size_t k = 1; k + 1 < fields.size(); ++k) {
-    std::string_view candidate = fields[k];
+  std::uint64_t k = 1;  // every entry ends with the separator; what follows the last is none
+  for (std::size_t start = folderEnd + 1, end = line.find(rl::kEntryEnd, start);
+       end != std::string_view::npos; start = end + 1, end = line.find(rl::kEntryEnd, start), ++k) {
+    std::string_view candidate = line.substr(start, end - start);
     if (!scan.options.includeValue) {
       const std::size_t gt = candidate.rfind(rl::kNameEnd);
       if (gt != std::string_view::npos) candidate = candidate.substr(0, gt);
     }
-    if (pattern.Matches(candidate, scan.folded)) AddMatch(scan, fields[0], candidate, s + k);
+    if (pattern.Matches(candidate, scan.folded)) AddMatch(scan, field0, candidate, s + k);
   }
 }
 
@@ -156,6 +185,7 @@ void MatchFields(Scan& scan, const LinePattern& pattern, std::string_view line, 
 void ScanLine(Scan& scan, std::string_view line, std::string_view range, std::uint64_t s) {
   // The drive facts line is no folder of the drive: "free" must not find "::\\free".
   if (line.empty() || AfterPrefix(line).starts_with(kFactsCode)) return;
+  scan.lineFolder = {};
   if (!range.empty() && !record_lines::LineHasCode(line, range, scan.store.CaseSensitive())) {
     return;
   }
@@ -221,47 +251,36 @@ bool ScanIndexedLines(Scan& scan, const SearchIndex& index, const std::vector<st
   return true;
 }
 
-// Many matches touch most of the info file: reading it in large blocks, in position order,
-// costs less than a page fault per touched page of a mapping.
-void ReadInfoLinesInBlocks(platform::File& file, std::vector<ImageMatch>& matches) {
-  constexpr std::size_t kBlockBytes = 1 << 20;
+// The matches in info-line order. A scan lists them in that order already (but for the
+// container's own line, which comes last); only then do they need sorting.
+std::vector<std::size_t> PositionOrder(const std::vector<ImageMatch>& matches) {
   std::vector<std::size_t> order(matches.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&matches](std::size_t a, std::size_t b) {
+  const auto earlier = [&matches](std::size_t a, std::size_t b) {
     return matches[a].position < matches[b].position;
-  });
-  std::string block(kBlockBytes, '\0');
-  std::uint64_t blockStart = 0;
-  std::size_t blockSize = 0;
-  std::error_code ec;
-  for (const std::size_t i : order) {
-    const std::uint64_t at = matches[i].position * rl::kInfoLineBytes + rl::kInfoLinesOffset;
-    if (at < blockStart || at + rl::kInfoTextBytes > blockStart + blockSize) {
-      blockStart = at;
-      blockSize = file.ReadAt(at, block, ec);
-    }
-    if (at + rl::kInfoTextBytes <= blockStart + blockSize) {
-      matches[i].info.assign(block, at - blockStart, rl::kInfoTextBytes);
-    }
+  };
+  if (!std::is_sorted(order.begin(), order.end(), earlier)) {
+    std::sort(order.begin(), order.end(), earlier);
   }
+  return order;
 }
 
-void ReadInfoLinesFor(const std::string& recordPath, std::vector<ImageMatch>& matches) {
+void ReadInfoLinesFor(const std::string& recordPath, std::vector<ImageMatch>& matches,
+                      MatchTexts& texts) {
   std::string infoPath = recordPath;
   if (infoPath.ends_with(rl::kFileExtension)) infoPath.resize(infoPath.size() - 4);
   infoPath.append(rl::kInfoFileSuffix);
+  // Many matches touch most pages of the info file: then its pages are mapped in one go
+  // rather than one fault at a time, and the matches point into them as they do with a few.
+  constexpr std::size_t kMatchesForWholeMapping = 4096;
   std::error_code ec;
-  constexpr std::size_t kMatchesForBlockReads = 4096;
-  if (matches.size() >= kMatchesForBlockReads) {
-    platform::File file = platform::File::Open(infoPath, platform::OpenMode::kRead, ec);
-    if (file.IsOpen()) ReadInfoLinesInBlocks(file, matches);
-    return;
-  }
-  const platform::MappedFile info = platform::MappedFile::Open(infoPath, ec);
-  const std::string_view text = info.Text();
-  for (ImageMatch& match : matches) {
-    const std::uint64_t at = match.position * rl::kInfoLineBytes + rl::kInfoLinesOffset;
-    if (at + rl::kInfoTextBytes <= text.size()) match.info = text.substr(at, rl::kInfoTextBytes);
+  texts.info = platform::MappedFile::Open(infoPath, ec, matches.size() >= kMatchesForWholeMapping);
+  const std::string_view text = texts.info.Text();
+  for (const std::size_t i : PositionOrder(matches)) {
+    const std::uint64_t at = matches[i].position * rl::kInfoLineBytes + rl::kInfoLinesOffset;
+    if (at + rl::kInfoTextBytes <= text.size()) {
+      matches[i].info = text.substr(at, rl::kInfoTextBytes);
+    }
   }
 }
 
@@ -299,6 +318,20 @@ bool ScanRanges(Scan& scan, std::string_view container, const auto& scanRange) {
 
 }  // namespace
 
+std::string_view TextStore::Keep(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > capacity_ - used_) {
+    // A piece larger than a block gets a block of its own.
+    capacity_ = std::max(kBlockBytes, text.size());
+    blocks_.emplace_back(new char[capacity_]);
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::copy(text.begin(), text.end(), at);
+  used_ += text.size();
+  return {at, text.size()};
+}
+
 FindResult Find(EzIO& store, std::string_view container, std::string_view patterns,
                 const FindOptions& options, const Progress* progress) {
   FindResult result;
@@ -310,12 +343,14 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
   store.SaveRecords();
   std::error_code ec;
   // Mapped without reading it all: with the index only a few of its lines are read.
-  platform::MappedFile file = platform::MappedFile::Open(store.DataPath(), ec, !options.useIndex);
+  auto texts = std::make_shared<MatchTexts>();
+  platform::MappedFile& file = texts->records;
+  file = platform::MappedFile::Open(store.DataPath(), ec, !options.useIndex);
   IndexedLines indexed;
   if (options.useIndex) indexed = OpenIndex(store.DataPath(), file.Text(), compiled);
   result.indexUsed = indexed.lines.has_value();
   result.indexOutdated = indexed.outdated;
-  Scan scan{store, compiled, options, progress, result.matches, {}};
+  Scan scan{store, compiled, options, progress, result.matches, *texts, {}, 0, {}, {}, {}};
   bool finished = false;
   if (result.indexUsed) {
     finished = ScanRanges(scan, container, [&](std::string_view range) {
@@ -335,7 +370,8 @@ FindResult Find(EzIO& store, std::string_view container, std::string_view patter
     result.matches.clear();
     return result;
   }
-  ReadInfoLinesFor(store.DataPath(), result.matches);
+  ReadInfoLinesFor(store.DataPath(), result.matches, *texts);
+  result.texts = std::move(texts);
   result.infoLines = scan.infoLines;
   result.found = !result.matches.empty();
   return result;

@@ -250,10 +250,13 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
   if (code.empty() || code == rl::kRootCode.substr(0, rl::kRootCode.size() - 1)) return {};
   const std::vector<std::string>& dictionary = Dictionary();
   std::string folder;
-  const std::vector<std::string_view> parts = record_lines::Split(code, rl::kFolderSeparator);
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+  // Every part before the last is a dictionary number; a search decodes one folder per row
+  // group, so the parts are walked in place rather than listed.
+  std::size_t start = 0;
+  for (std::size_t end = code.find(rl::kFolderSeparator); end != std::string_view::npos;
+       start = end + 1, end = code.find(rl::kFolderSeparator, start)) {
     std::size_t index = 0;
-    const std::string_view part = parts[i];
+    const std::string_view part = code.substr(start, end - start);
     const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
     if (ec != std::errc() || ptr != part.data() + part.size() || index == 0 ||
         index >= dictionary.size()) {
@@ -261,7 +264,7 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
     }
     folder.append(dictionary[index]).push_back(rl::kFolderSeparator);
   }
-  folder.append(parts.back()).push_back(rl::kFolderSeparator);
+  folder.append(code.substr(start)).push_back(rl::kFolderSeparator);
   return folder;
 }
 

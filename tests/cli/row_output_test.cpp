@@ -43,6 +43,25 @@ TEST(EscapeCellTest, Table) {
   }
 }
 
+// Long cells are tested a word at a time: every byte value, at every place of a cell longer
+// than two words, must be judged as a lone byte would be.
+TEST(EscapeCellTest, EveryByteAtEveryPlaceOfALongCell) {
+  for (const CellKind kind : {CellKind::kText, CellKind::kLogicalPath}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char ch = static_cast<char>(byte);
+      const bool plain = !(byte < 0x20 || byte == 0x7F || (ch == '\\' && kind == CellKind::kText));
+      for (std::size_t at = 0; at < 19; ++at) {
+        std::string cell(19, 'm');
+        cell[at] = ch;
+        EXPECT_EQ(IsPlainCell(cell, kind), plain) << "byte " << byte << " at " << at;
+        EXPECT_EQ(IsPlainCell(cell, kind), EscapeCell(cell, kind) == cell);
+      }
+    }
+  }
+  // Bytes just past the limits, next to each other, must not borrow into a false alarm.
+  EXPECT_TRUE(IsPlainCell("\x20\x20\x7E\x80\xFF\x21\x5B\x5D\x20\x7E\xC3\xA9", CellKind::kText));
+}
+
 TEST(EscapeCellTest, TextCellsAreOneLineAndReadBackExactly) {
   const std::string tricky[] = {"a\nb",   "a\\nb", "a\\\nb",    "\\\\",  "\\",
                                 "x\\x41", "x\x41", "\t\\t",     "end\\", "\r\n\\r\\n",

@@ -84,7 +84,7 @@ class EntryCommentsTest : public ::testing::Test {
     const FindResult found = Find(zio, "", pattern, {});
     EXPECT_TRUE(FoundAnswerFits(ImageFiles::Named(kImage), found)) << pattern;
     std::vector<std::string> texts;
-    for (const ImageMatch& match : found.matches) texts.push_back(match.path + "|" + match.file);
+    for (const ImageMatch& match : found.matches) texts.push_back(std::string(match.path) + "|" + std::string(match.file));
     return texts;
   }
 

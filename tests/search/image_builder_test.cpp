@@ -135,7 +135,7 @@ TEST_F(ImageBuilderTest, ImageOfACaseSensitiveDriveKeepsCase) {
   ASSERT_TRUE(sio.CaseSensitive());
   std::vector<std::string> files;
   for (const ImageMatch& match : Find(sio, "", "*.pm;*.pod;*.txt", {}).matches) {
-    const std::string path = match.path + match.file;
+    const std::string path = std::string(match.path) + std::string(match.file);
     files.push_back(path);
     if (path.find(".zip") != std::string::npos) continue;
     std::string host = path;

@@ -84,7 +84,7 @@ class ImageCrashTest : public ::testing::Test {
       const FindResult found = Find(sio, "", "*.txt", options);
       answer += useIndex ? "index:\n" : "scan:\n";
       for (const ImageMatch& match : found.matches) {
-        answer += match.path + "|" + match.file + "|" + match.info + "\n";
+        answer.append(match.path).append("|").append(match.file).append("|").append(match.info) += "\n";
       }
     }
     if (!prompter.shown.empty()) answer += "message: " + prompter.shown[0].text;

@@ -53,8 +53,8 @@ class ImageLookupTest : public ::testing::Test {
   std::vector<std::string> Rows(const FindResult& result) {
     std::vector<std::string> rows;
     for (const ImageMatch& m : result.matches) {
-      const std::string info = m.info.substr(0, m.info.find(' '));
-      rows.push_back(m.path + "|" + m.file + "|" + info);
+      const std::string info(m.info.substr(0, m.info.find(' ')));
+      rows.push_back(std::string(m.path) + "|" + std::string(m.file) + "|" + info);
     }
     return rows;
   }
@@ -146,7 +146,7 @@ TEST_F(ImageLookupTest, LiteralLookupFindsEveryPlaceAndCase) {
   store_.SetLocked(false);
   ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\L"));
   std::vector<std::string> files;
-  for (const ImageMatch& m : Find(store_, "", "*ab3*", {}).matches) files.push_back(m.file);
+  for (const ImageMatch& m : Find(store_, "", "*ab3*", {}).matches) files.emplace_back(m.file);
   EXPECT_EQ(files, (std::vector<std::string>{"aab3", "ab33", "xAB3y", "a3b3ab3", "AB3"}));
 }
 
@@ -185,6 +185,44 @@ TEST_F(ImageLookupTest, StopReturnsNothing) {
   EXPECT_TRUE(result.stopped);
   EXPECT_FALSE(result.found);
   EXPECT_TRUE(result.matches.empty());
+}
+
+// Lines of an older code page are converted one at a time into the same buffer; the matches
+// must keep their own texts, also once the result has been moved elsewhere.
+TEST_F(ImageLookupTest, OlderCodePageLinesGiveTheSameMatchesAsUtf8Lines) {
+  std::string latin = "|\r\n";
+  std::string utf8 = "|\r\n";
+  std::string info = "\r\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    latin += "3   Caf\xE9" + n + ">|r\xE9sum\xE9" + n + ".txt>|na\xEFve" + n + ".txt>|\r\n";
+    utf8 += "3   Caf\xC3\xA9" + n + ">|r\xC3\xA9sum\xC3\xA9" + n + ".txt>|na\xC3\xAFve" + n +
+            ".txt>|\r\n";
+    for (int k = 0; k < 3; ++k) info += InfoText("line " + std::to_string(i * 3 + k)) + "\r\n";
+  }
+  home_.WriteHostFile("Archives/HD/L.nvi", latin);
+  home_.WriteHostFile("Archives/HD/L-Info.nvi", info);
+  home_.WriteHostFile("Archives/HD/U.nvi", utf8);
+  home_.WriteHostFile("Archives/HD/U-Info.nvi", info);
+  store_.SetLocked(false);
+  for (const bool shortPath : {false, true}) {
+    SCOPED_TRACE(shortPath ? "short paths" : "decoded paths");
+    FindOptions options;
+    options.shortPath = shortPath;
+    options.useIndex = false;
+    ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\L"));
+    FindResult fromLatin = Find(store_, "", "*.txt;caf*", options);
+    ASSERT_FALSE(store_.SetStreamAs("Archives\\HD\\U"));
+    const FindResult fromUtf8 = Find(store_, "", "*.txt;caf*", options);
+    const FindResult moved = std::move(fromLatin);
+    ASSERT_EQ(fromUtf8.matches.size(), 120u);
+    EXPECT_EQ(Rows(moved), Rows(fromUtf8));
+    // Per line: the entries of the first pattern, then the folder by the second.
+    EXPECT_EQ(moved.matches[117].file, "r\xC3\xA9sum\xC3\xA9" "39.txt");
+    EXPECT_EQ(moved.matches[118].info, InfoText("line 119"));
+    EXPECT_EQ(moved.matches[119].file, "");
+    EXPECT_EQ(moved.matches[119].info, InfoText("line 117"));
+  }
 }
 
 TEST_F(ImageLookupTest, MissingFilesFindNothingOrLeaveInfoBlank) {

@@ -168,7 +168,7 @@ class SearchIndexTest : public ::testing::Test {
   static std::vector<std::string> Rows(const FindResult& found) {
     std::vector<std::string> rows;
     for (const ImageMatch& m : found.matches) {
-      rows.push_back(m.path + " | " + m.file + " | " + m.info + " | " +
+      rows.push_back(std::string(m.path) + " | " + std::string(m.file) + " | " + std::string(m.info) + " | " +
                      std::to_string(m.position));
     }
     return rows;
@@ -284,7 +284,7 @@ TEST_F(SearchIndexTest, AWildcardInsideAWordIsAnsweredFromTheIndex) {
   const FindResult found = FindIn("", patterns, true);
   EXPECT_TRUE(found.indexUsed);
   std::vector<std::string> files;
-  for (const ImageMatch& match : found.matches) files.push_back(match.file);
+  for (const ImageMatch& match : found.matches) files.emplace_back(match.file);
   EXPECT_EQ(files, (std::vector<std::string>{"SCAN_12347.pdf", "a scan_x7", "my Scan_Final_7.doc",
                                              "scan_0007.txt", "scan_7"}));
   ExpectSameAnswers("", patterns, "scan_*7");
