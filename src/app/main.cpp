@@ -77,6 +77,8 @@ class ScreenshotPrompter final : public kavo::Prompter {
  public:
   kavo::MsgAnswer Show(const kavo::Message& message) override {
     std::fprintf(stderr, "kavolane: %s\n", message.text.c_str());
+    warned = warned || message.icon == kavo::MsgIcon::kWarning ||
+             message.icon == kavo::MsgIcon::kCritical;
     switch (message.buttons) {
       case kavo::MsgButtons::kYesNo:
       case kavo::MsgButtons::kYesNoCancel:
@@ -94,6 +96,8 @@ class ScreenshotPrompter final : public kavo::Prompter {
   std::optional<std::string> Input(const kavo::InputRequest&) override { return std::nullopt; }
   void Beep() override {}
   void Status(std::string_view) override {}
+
+  bool warned = false;  // something went wrong: the picture is not what was asked for
 };
 
 constexpr int kPreviewWaitMs = 15000;
@@ -109,17 +113,18 @@ void WaitForPreview(kavo::window::BrowserWindow& window) {
   loop.exec();
 }
 
-// The item whose text or last path component is `name`.
-void SelectByName(kavo::window::BrowserWindow& window, const QString& name) {
+// The item whose text or last path component is `name`; false when there is none.
+bool SelectByName(kavo::window::BrowserWindow& window, const QString& name) {
   for (int row = 0; row < window.Items()->rowCount(); ++row) {
     const kavo::window::ListItem& item = window.Items()->Item(row);
     const QString last = item.key.section(QLatin1Char('\\'), -1);
     if (item.text == name || last == name) {
       window.ItemList()->SelectKey(item.key, true);
-      return;
+      return true;
     }
   }
   std::fprintf(stderr, "kavolane: no item named %s\n", qPrintable(name));
+  return false;
 }
 
 struct ScreenshotRequest {
@@ -164,7 +169,7 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     QApplication::processEvents();
     window.TogglePreview(kScreenshotListTwips);
   }
-  if (!request.select.isEmpty()) SelectByName(window, request.select);
+  const bool selected = request.select.isEmpty() || SelectByName(window, request.select);
   WaitForPreview(window);
   Settle(kSettleMs);
   if (!kavo::window::SaveScreenshot(window, request.path)) {
@@ -172,7 +177,8 @@ int TakeScreenshot(const ScreenshotRequest& request) {
     return 1;
   }
   PrintOutcome(window);
-  return 0;
+  // The picture is kept for a look, but a missing place or item is no success.
+  return selected && !prompter.warned ? 0 : 1;
 }
 
 // The command line as one text, as the start argument is taken from it.

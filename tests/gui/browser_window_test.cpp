@@ -29,6 +29,7 @@ class BrowserWindowTest : public QObject {
   void ClosedFramesKeepTheirHeaderVisible();
   void ScreenshotFunctionWritesExactSize();
   void ScreenshotCommandWritesPngAndExits();
+  void ScreenshotOfAMissingItemOrPlaceFails();
 };
 
 void BrowserWindowTest::CaptionAndFrameHeaders() {
@@ -159,6 +160,28 @@ void BrowserWindowTest::ScreenshotCommandWritesPngAndExits() {
   QCOMPARE(process.exitCode(), 0);
   QImage image(path, "PNG");
   QCOMPARE(image.size(), kScreenshotSize);
+}
+
+void BrowserWindowTest::ScreenshotOfAMissingItemOrPlaceFails() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath("shot.png");
+  const struct {
+    QStringList arguments;
+    QString said;
+  } kCases[] = {
+      {{"--select", "no-such-item-here", "C:\\"}, "no item named no-such-item-here"},
+      {{"C:\\no-such-folder-here"}, "no-such-folder-here"},
+  };
+  for (const auto& c : kCases) {
+    QProcess process;
+    process.start(QStringLiteral(KAVOLANE_BINARY), QStringList{"--screenshot", path} + c.arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).contains(c.said),
+             qPrintable(c.said));
+  }
 }
 
 QTEST_MAIN(BrowserWindowTest)
