@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "accessories/wallpaper_layout.h"
+
 namespace kavo::window {
 
 enum class DeferredDuty {
@@ -31,8 +33,8 @@ struct DeferredDutyOf {
 
 DeferredDutyOf DutyOfAction(int action);
 
-// The record cleared by action 3000.
-inline constexpr std::string_view kUpdatedRecord = "wUpdated";
+// The record cleared by action 3000: the one a wallpaper drawing sets.
+inline constexpr std::string_view kUpdatedRecord = accessories::wallpaper_layout::kUpdatedKey;
 inline constexpr int kClearUpdatedAction = 3000;
 
 // The tray menu: new memo, the shown memos (each "name>Mem|"), the wallpaper switches, open,
