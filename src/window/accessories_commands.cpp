@@ -430,14 +430,15 @@ std::string AccessoriesWindow::EditMemo(const std::string& name) {
   return typed;
 }
 
-bool AccessoriesWindow::SaveMemoText(const std::string& name, const std::string& text) {
+std::optional<std::string> AccessoriesWindow::SaveMemoText(const std::string& name,
+                                                           const std::string& text) {
   EzIO* mio = Memos();
-  if (mio == nullptr) return false;
+  if (mio == nullptr) return std::nullopt;
   const acc::MemoResult result = acc::EditMemo(*mio, name, text, Now());
-  if (result.outcome != acc::MemoOutcome::kDone) return false;
+  if (result.outcome != acc::MemoOutcome::kDone) return std::nullopt;
   if (window_.BrowseMode() == "O") Relist();
   RefreshWallpaper(window_);
-  return true;
+  return result.memo.name;
 }
 
 std::string AccessoriesWindow::Wall(bool menu) {

@@ -75,8 +75,9 @@ class AccessoriesWindow : public QObject {
   int BackupLoad();
   // "mem": adds (empty name) or edits a memo by asking for its text; the answer.
   std::string EditMemo(const std::string& name);
-  // The memo `name` takes `text` (edited in the preview) and is shown; false when it failed.
-  bool SaveMemoText(const std::string& name, const std::string& text);
+  // The memo `name` takes `text` (edited in the preview) and is shown. Its name afterwards
+  // (a changed text names it afresh), or nothing when it failed.
+  std::optional<std::string> SaveMemoText(const std::string& name, const std::string& text);
   // A file opened from the item list goes to the top of Latest.
   void RecordOpened(const std::string& path);
   // "wall": the shown memos as menu text ("C") or as wallpaper text.

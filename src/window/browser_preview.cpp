@@ -67,7 +67,11 @@ bool IsMemoItem(BrowserWindow& window, const std::string& key) {
 void BrowserWindow::ConnectPreview() {
   previewPane_->SetMemoSaver([this](const QString& key, const std::string& text) {
     const std::string path = key.toStdString();
-    return Lists()->SaveMemoText(path.substr(path.find('\\') + 1), text);
+    const std::size_t cut = path.find('\\') + 1;
+    const std::optional<std::string> name = Lists()->SaveMemoText(path.substr(cut), text);
+    // The memo stays selected under its new name, so the panel keeps showing it.
+    if (name) ItemList()->SelectKey(Q(path.substr(0, cut) + *name), true);
+    return name.has_value();
   });
   connect(previewPane_, &PreviewPanel::CaptionNote, this, &BrowserWindow::SetCaptionField);
   connect(previewPane_, &PreviewPanel::StepSelection, this, [this](int step) {

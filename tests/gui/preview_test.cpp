@@ -414,6 +414,9 @@ void PreviewTest::MemoShowsItsWholeText() {
   QCOMPARE(after.size(), std::size_t{1});
   QCOMPARE(after.at(0).text, text + "\r\nand post");
   QVERIFY(after.at(0).shown);
+  // Still selected under its new name, and still in the panel.
+  QCOMPARE(window->ItemList()->SelectedKeys(), QStringList({QString::fromStdString("WL\\" + after.at(0).name)}));
+  QTRY_COMPARE_WITH_TIMEOUT(window->PreviewPane()->Kind(), PreviewKind::kMemo, kWaitMs);
 }
 
 void PreviewTest::ChangedFileIsOfferedAgainOnce() {
