@@ -1,6 +1,7 @@
 #include "cli/stop_signal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ InterruptStop::InterruptStop(bool alsoTerminate) {
   if (interruptIgnored && !alsoTerminate) return;
   DrainWakePipe();
   interrupted.store(false);
-  watcher_ = std::thread([this] { Watch(); });
+  StartWatcher();
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -77,11 +78,27 @@ InterruptStop::~InterruptStop() {
   }
   if (installed_) sigaction(SIGINT, &previous_, nullptr);
   if (terminateInstalled_) sigaction(SIGTERM, &previousTerminate_, nullptr);
-  if (!watcher_.joinable()) return;
+  if (!watcherStarted_) return;
   const char byte = kQuitByte;
   while (write(wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
   }
-  watcher_.join();
+  pthread_join(watcher_, nullptr);
+}
+
+// A bare thread that never allocates: a std::thread frees its start state on the new thread,
+// and glibc gives a thread's first malloc or free an arena of its own, 64 MiB of address
+// space mapped and unmapped again, which cost a short command more than its work.
+void InterruptStop::StartWatcher() {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  constexpr std::size_t kWatcherStack = 64 * 1024;
+  pthread_attr_setstacksize(&attributes, kWatcherStack);
+  const auto run = [](void* self) -> void* {
+    static_cast<InterruptStop*>(self)->Watch();
+    return nullptr;
+  };
+  watcherStarted_ = pthread_create(&watcher_, &attributes, run, this) == 0;
+  pthread_attr_destroy(&attributes);
 }
 
 bool InterruptStop::Interrupted() const { return interrupted.load(); }

@@ -8,10 +8,10 @@
 // One InterruptStop at a time per process (commands run one after another).
 #pragma once
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <stop_token>
-#include <thread>
 
 namespace kavo::cli {
 
@@ -30,6 +30,7 @@ class InterruptStop {
   bool Interrupted() const;
 
  private:
+  void StartWatcher();
   void Watch();
 
   std::stop_source source_;
@@ -37,7 +38,8 @@ class InterruptStop {
   struct sigaction previousTerminate_ {};
   bool installed_ = false;
   bool terminateInstalled_ = false;
-  std::thread watcher_;
+  pthread_t watcher_{};
+  bool watcherStarted_ = false;
 };
 
 // The token of the InterruptStop that lives now; one that never stops when there is none.

@@ -379,12 +379,6 @@ std::optional<SearchIndex> SearchIndex::Open(std::string_view indexPath,
       index.postings_ > text.size()) {
     return {};
   }
-  const std::string_view lines = text.substr(fmt::kHeaderBytes, lineBytes);
-  const std::size_t startBytes = (index.lineCount_ + 1) * 8;
-  if (index.U64(fmt::kLinesHashAt) !=
-      fmt::Hash(lines.substr(startBytes), fmt::Hash(lines.substr(0, startBytes)))) {
-    return {};
-  }
   if (index.U64(fmt::kDirectoryHashAt) !=
       fmt::Hash(text.substr(index.directory_, index.postings_ - index.directory_))) {
     return {};
@@ -393,6 +387,18 @@ std::optional<SearchIndex> SearchIndex::Open(std::string_view indexPath,
 }
 
 std::uint64_t SearchIndex::U64(std::size_t at) const { return ReadU64(file_.Text(), at); }
+
+// Checked on first need rather than on opening: a text found nowhere reads no line at all.
+bool SearchIndex::LineTableWhole() const {
+  if (!lineTableWhole_) {
+    const std::string_view lines =
+        file_.Text().substr(fmt::kHeaderBytes, (2 * lineCount_ + 1) * 8);
+    const std::size_t startBytes = (lineCount_ + 1) * 8;
+    lineTableWhole_ = U64(fmt::kLinesHashAt) ==
+                      fmt::Hash(lines.substr(startBytes), fmt::Hash(lines.substr(0, startBytes)));
+  }
+  return *lineTableWhole_;
+}
 
 SearchIndex::Line SearchIndex::LineAt(std::uint64_t line) const {
   const std::size_t starts = fmt::kHeaderBytes;
@@ -506,6 +512,10 @@ std::optional<std::vector<std::uint32_t>> SearchIndex::CandidateLines(
     std::set_union(all.begin(), all.end(), lines->begin(), lines->end(),
                    std::back_inserter(merged));
     all = std::move(merged);
+  }
+  if (!all.empty() && !LineTableWhole()) {
+    damaged_ = true;
+    return std::nullopt;
   }
   return all;
 }

@@ -38,7 +38,8 @@ class SearchIndex {
   };
 
   // The index at `indexPath` when it describes exactly the record file that is mapped as
-  // `recordText` and was modified at `recordTime`, and is whole; nothing otherwise.
+  // `recordText` and was modified at `recordTime`, and is whole; nothing otherwise. The line
+  // table is checked when lines are first asked for.
   static std::optional<SearchIndex> Open(std::string_view indexPath, std::string_view recordText,
                                          platform::FileTime recordTime);
 
@@ -49,10 +50,11 @@ class SearchIndex {
   // The folder lines (in file order) that can hold a text matching one of the folded
   // `patterns`; nothing when the index cannot narrow the search (a pattern without a run of
   // three plain bytes, or one whose rarest run is in many lines of a large image) or a
-  // posting list read turns out damaged.
+  // posting list read or the line table turns out damaged.
   std::optional<std::vector<std::uint32_t>> CandidateLines(
       const std::vector<std::string_view>& patterns) const;
-  // A posting list read so far was damaged: the index must be written again.
+  // A posting list read so far, or the line table, was damaged: the index must be written
+  // again.
   bool Damaged() const { return damaged_; }
 
  private:
@@ -65,6 +67,7 @@ class SearchIndex {
   std::optional<std::vector<std::uint32_t>> Decode(const Entry& entry) const;
   std::optional<std::vector<std::uint32_t>> PatternLines(std::string_view pattern) const;
   std::uint64_t U64(std::size_t at) const;
+  bool LineTableWhole() const;
 
   platform::MappedFile file_;
   std::string_view text_;
@@ -75,6 +78,7 @@ class SearchIndex {
   std::uint64_t postings_ = 0;
   std::uint64_t recordSize_ = 0;
   mutable bool damaged_ = false;
+  mutable std::optional<bool> lineTableWhole_;
 };
 
 }  // namespace kavo::search

@@ -1,6 +1,7 @@
 // Selecting record sets, the set cache, saving, and the folder codes.
 #include "storage/ezio.h"
 
+#include <array>
 #include <charconv>
 
 #include "platform/file_replace.h"
@@ -25,22 +26,26 @@ bool HeaderMarksCase(std::string_view header) {
   return header.substr(0, header.find('|')) == rl::kCaseSensitiveMark;
 }
 
-// The first line of a file without reading the rest of it (images are large).
+// The first line of a file without reading the rest of it (images are large): a large file
+// is mapped, so the line is copied once, from the page cache.
 std::string ReadFirstLine(std::string_view path) {
   std::error_code ec;
-  platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
-  std::string line;
-  char block[1 << 16];
-  for (std::uint64_t offset = 0; file.IsOpen();) {
-    const std::size_t got = file.ReadAt(offset, block, ec);
-    const std::string_view chunk(block, got);
-    const std::size_t end = chunk.find('\n');
-    line.append(chunk.substr(0, end));
-    if (end != std::string_view::npos || got < sizeof block) break;
-    offset += got;
-  }
-  if (line.ends_with('\r')) line.pop_back();
+  const platform::MappedFile file = platform::MappedFile::Open(path, ec);
+  std::string_view line = file.Text();
+  line = line.substr(0, line.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
   return text::TextToUtf8(line);
+}
+
+// The case mark leads the header: its first bytes are enough.
+bool FileMarksCase(std::string_view path) {
+  std::error_code ec;
+  const platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
+  std::array<char, rl::kCaseSensitiveMark.size() + 2> head{};
+  std::string_view first(head.data(), file.IsOpen() ? file.ReadAt(0, head, ec) : 0);
+  first = first.substr(0, first.find('\n'));
+  if (first.ends_with('\r')) first.remove_suffix(1);
+  return HeaderMarksCase(first);
 }
 
 // The header and the body go to the file as they are: an image's body is tens of megabytes,
@@ -73,7 +78,14 @@ bool EzIO::IsDirty(std::string_view recName) const {
   return it != setIndex_.end() && sets_[it->second].dirty;
 }
 
+void EzIO::ReadUnreadHeader() const {
+  if (unreadHeaderPath_.empty()) return;
+  pendingHeader_ = ReadFirstLine(unreadHeaderPath_);
+  unreadHeaderPath_.clear();
+}
+
 std::vector<std::string>& EzIO::Dictionary() const {
+  ReadUnreadHeader();
   if (pendingHeader_) {
     dictionary_ = SplitHeader(*pendingHeader_);
     pendingHeader_.reset();
@@ -82,6 +94,7 @@ std::vector<std::string>& EzIO::Dictionary() const {
 }
 
 std::string EzIO::HeaderText() const {
+  ReadUnreadHeader();
   if (pendingHeader_) return *pendingHeader_;
   std::string header;
   for (std::size_t i = 0; i < dictionary_.size(); ++i) {
@@ -95,7 +108,13 @@ std::string EzIO::HeaderText() const {
 void EzIO::StashCurrent() {
   SetRow* row = CurrentRow();
   if (row == nullptr) return;
-  row->header = HeaderText();
+  // A header never read stays in the file, which is read again on return (an empty header
+  // means just that), unless records were loaded with it.
+  if (!unreadHeaderPath_.empty() && body_.empty()) {
+    row->header.clear();
+  } else {
+    row->header = HeaderText();
+  }
   row->body = std::move(body_);
   body_.clear();
 }
@@ -105,6 +124,7 @@ void EzIO::ResetDictionary() {
   caseSensitive_ = false;
   dictionary_.assign(1, std::string());
   pendingHeader_.reset();
+  unreadHeaderPath_.clear();
 }
 
 void EzIO::SetCaseSensitive(bool caseSensitive) {
@@ -159,8 +179,8 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
     }
   }
   if (exists) {
-    pendingHeader_ = ReadFirstLine(dataPath_);
-    caseSensitive_ = HeaderMarksCase(*pendingHeader_);
+    unreadHeaderPath_ = dataPath_;
+    caseSensitive_ = FileMarksCase(dataPath_);
   } else {
     io_.Save(rl::kCrLf, dataPath_);
   }

@@ -126,11 +126,14 @@ class EzIO {
   std::string dataPath_;
   std::string recName_;
   std::string body_;
-  // The folder dictionary (index 0 unused). A header read from a file is kept as text until a
-  // folder code is made or decoded: a search that finds nothing never needs the names.
+  // The folder dictionary (index 0 unused). A set's header stays in its file until the names
+  // are needed, and then as text until a folder code is made or decoded: a search that finds
+  // nothing never reads them (an image's header holds every folder name).
   std::vector<std::string>& Dictionary() const;
+  void ReadUnreadHeader() const;
   mutable std::vector<std::string> dictionary_{""};
   mutable std::optional<std::string> pendingHeader_;
+  mutable std::string unreadHeaderPath_;  // the file whose first line is the header, or ""
   std::string DictionaryKey(std::string_view name) const;
   bool caseSensitive_ = false;
   std::unordered_map<std::string, int> dictionaryIndex_;  // DictionaryKey(name) -> index

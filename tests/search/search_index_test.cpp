@@ -331,8 +331,9 @@ TEST_F(SearchIndexTest, AMissingIndexIsNoError) {
 }
 
 // Bytes flipped anywhere, or the file cut anywhere: no search answers differently. Damage to
-// the header, the line table or the directory keeps the index from being read at all; damage
-// to a posting list is found when that list is read.
+// the header or the directory keeps the index from being read at all; damage to the line
+// table, when lines are asked for (a text in no line needs none); damage to a posting list,
+// when that list is read.
 TEST_F(SearchIndexTest, ADamagedOrCutIndexIsNotUsed) {
   Generator gen(77);
   MakeTree(gen);
@@ -347,17 +348,22 @@ TEST_F(SearchIndexTest, ADamagedOrCutIndexIsNotUsed) {
     return value;
   };
   const std::size_t postingsAt = u64(index_format::kPostingsAt);
+  const std::size_t directoryAt = u64(index_format::kDirectoryAt);
   ASSERT_LT(postingsAt, whole.size());
   const std::vector<std::string> queries = {"*needle*", "*need*", "*.txt", "*zzqqx*"};
   std::vector<std::vector<std::string>> expected;
   for (const std::string& query : queries) expected.push_back(Rows(FindIn("", query, false)));
 
-  const auto check = [&](const std::string& damage, bool readable) {
+  const auto check = [&](const std::string& damage, bool readable, bool readableWithoutLines) {
     for (std::size_t q = 0; q < queries.size(); ++q) {
       const FindResult found = FindIn("", queries[q], true);
       EXPECT_EQ(Rows(found), expected[q]) << damage << ", " << queries[q];
-      if (!readable) {
+      const bool needsLines = !expected[q].empty();
+      if (!readable && (needsLines || !readableWithoutLines)) {
         EXPECT_FALSE(found.indexUsed) << damage << ", " << queries[q];
+      }
+      if (readableWithoutLines && !needsLines) {
+        EXPECT_TRUE(found.indexUsed) << damage << ", " << queries[q];
       }
     }
   };
@@ -371,14 +377,15 @@ TEST_F(SearchIndexTest, ADamagedOrCutIndexIsNotUsed) {
     std::string flipped = whole;
     flipped[at] = static_cast<char>(flipped[at] ^ (1 << gen.Below(8)));
     PutIndex(flipped);
-    check("byte " + std::to_string(at) + " flipped", at >= postingsAt);
+    const bool inLineTable = at >= index_format::kHeaderBytes && at < directoryAt;
+    check("byte " + std::to_string(at) + " flipped", at >= postingsAt, inLineTable);
   }
   for (const std::size_t size : places) {
     PutIndex(whole.substr(0, size));
-    check("cut to " + std::to_string(size) + " bytes", false);
+    check("cut to " + std::to_string(size) + " bytes", false, false);
   }
   PutIndex(whole + "x");
-  check("a byte added", false);
+  check("a byte added", false, false);
 
   // Every byte of the posting lists, one at a time.
   PutIndex(whole);

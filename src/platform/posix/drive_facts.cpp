@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -141,8 +142,25 @@ struct DriveSource {
   std::optional<MountEntry> mount;  // the mount that holds the drive's root
 };
 
-std::vector<MountEntry> ReadMounts() {
-  return posix::ParseMountInfo(posix::ReadThisMachinesMountInfo());
+using Mounts = std::shared_ptr<const posix::MountTable>;
+
+Mounts ReadMounts() { return posix::ThisMachinesMountTable(); }
+
+// The sysfs walk of a removable check is the dear part of a drive's kind, and every search asks
+// for the kinds of its places several times: kinds are kept per mount point until the mount
+// table changes.
+DriveKind DetectKindOnce(const MountEntry& mount, const Mounts& table) {
+  static std::mutex mutex;
+  static Mounts kindsOf;  // held, so that a new table cannot reuse its address
+  static std::map<std::string, DriveKind> kinds;
+  std::lock_guard lock(mutex);
+  if (kindsOf != table) {
+    kindsOf = table;
+    kinds.clear();
+  }
+  const auto [it, added] = kinds.try_emplace(mount.mountPoint);
+  if (added) it->second = posix::DetectKind(mount, posix::kSysRoot);
+  return it->second;
 }
 
 std::optional<DriveKind> KindFromTableCode(std::string_view code) {
@@ -162,8 +180,7 @@ const DriveEntry* HolderOfAlias(const DriveTable& table, const DriveEntry& alias
   return best;
 }
 
-DriveKind KindOf(const DriveEntry& entry, const DriveTable& table,
-                 const std::vector<MountEntry>& mounts) {
+DriveKind KindOf(const DriveEntry& entry, const DriveTable& table, const Mounts& mounts) {
   if (!entry.kindCode.empty()) {
     return KindFromTableCode(entry.kindCode).value_or(DriveKind::kUnknown);
   }
@@ -171,13 +188,12 @@ DriveKind KindOf(const DriveEntry& entry, const DriveTable& table,
     if (const DriveEntry* holder = HolderOfAlias(table, entry))
       return KindOf(*holder, table, mounts);
   }
-  const std::optional<MountEntry> mount = posix::MountHolding(mounts, entry.hostRoot);
-  return mount ? posix::DetectKind(*mount, posix::kSysRoot) : DriveKind::kUnknown;
+  const std::optional<MountEntry> mount = posix::MountHolding(mounts->mounts, entry.hostRoot);
+  return mount ? DetectKindOnce(*mount, mounts) : DriveKind::kUnknown;
 }
 
-DriveSource SourceOf(const DriveEntry& entry, const DriveTable& table,
-                     const std::vector<MountEntry>& mounts) {
-  return {entry, KindOf(entry, table, mounts), posix::MountHolding(mounts, entry.hostRoot)};
+DriveSource SourceOf(const DriveEntry& entry, const DriveTable& table, const Mounts& mounts) {
+  return {entry, KindOf(entry, table, mounts), posix::MountHolding(mounts->mounts, entry.hostRoot)};
 }
 
 std::optional<std::string> DiskLinkOf(const DriveSource& source, std::string_view links) {
@@ -408,7 +424,7 @@ std::optional<DriveFacts> ReadDriveFacts(char letter, std::chrono::milliseconds 
 // not one each.
 std::vector<DriveFacts> ReadAllDriveFacts(std::chrono::milliseconds deadline) {
   const DriveTable& table = Drives();
-  const std::vector<MountEntry> mounts = ReadMounts();
+  const Mounts mounts = ReadMounts();
   std::vector<DriveSource> sources;
   for (const DriveEntry& entry : table.Entries()) sources.push_back(SourceOf(entry, table, mounts));
   std::vector<DriveFacts> facts(sources.size());

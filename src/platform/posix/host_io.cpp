@@ -15,7 +15,7 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as every program's files are
 constexpr mode_t kNewFolderMode = 0777;
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kProbeBlock = 16 * 1024;
 
 bool RefuseNonRegular(int fd, bool onlyRegular, std::error_code& ec) {
   struct stat st {};
@@ -87,23 +87,34 @@ int OpenRegularForRead(const std::string& hostPath, std::error_code& ec) {
   return fd;
 }
 
+// The size fstat gives is read straight into the string; what lies past it (a file still
+// growing, or /proc's files, which report 0) comes through a small block, so a short file
+// costs no large zero-filled buffer.
 std::string ReadToEnd(int fd, std::error_code& ec) {
   struct stat st {};
   std::string text;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(st.st_size) + kReadChunk);  // the probe for the end
-  }
+  if (fstat(fd, &st) == 0 && st.st_size > 0) text.resize(static_cast<std::size_t>(st.st_size));
   std::size_t used = 0;
+  while (used < text.size()) {
+    const ssize_t got =
+        RetryOnEintr([&] { return read(fd, text.data() + used, text.size() - used); });
+    if (got <= 0) {
+      if (got < 0) ec = LastError();
+      text.resize(ec ? 0 : used);
+      return text;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  char block[kProbeBlock];
   for (;;) {
-    text.resize(used + kReadChunk);
-    const ssize_t got = RetryOnEintr([&] { return read(fd, text.data() + used, kReadChunk); });
+    const ssize_t got = RetryOnEintr([&] { return read(fd, block, sizeof block); });
     if (got <= 0) {
       if (got < 0) ec = LastError();
       break;
     }
-    used += static_cast<std::size_t>(got);
+    text.append(block, static_cast<std::size_t>(got));
   }
-  text.resize(ec ? 0 : used);
+  if (ec) text.clear();
   return text;
 }
 

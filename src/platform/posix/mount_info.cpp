@@ -1,7 +1,12 @@
 #include "platform/posix/mount_info.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -143,9 +148,40 @@ std::vector<MountEntry> OnePerDevice(std::vector<MountEntry> sorted) {
 
 }  // namespace
 
-std::string ReadThisMachinesMountInfo() {
+std::string ReadThisMachinesMountInfo() { return ThisMachinesMountTable()->text; }
+
+namespace {
+
+// An open mountinfo descriptor polls POLLPRI once per mount or unmount after the last poll.
+bool MountsChanged(int fd) {
+  pollfd table{fd, POLLPRI, 0};
+  return poll(&table, 1, 0) != 0;  // an error counts as a change
+}
+
+std::shared_ptr<const MountTable> ReadMountTable(int fd) {
+  auto table = std::make_shared<MountTable>();
   std::error_code ec;
-  return ReadHostFile(std::string(kMountInfoPath), ec);
+  if (fd >= 0 && lseek(fd, 0, SEEK_SET) == 0) {
+    table->text = ReadToEnd(fd, ec);
+  } else {
+    table->text = ReadHostFile(std::string(kMountInfoPath), ec);
+  }
+  table->mounts = ParseMountInfo(table->text);
+  return table;
+}
+
+}  // namespace
+
+// Every search asks for the kind of each place's drive, several times over; the table rarely
+// changes.
+std::shared_ptr<const MountTable> ThisMachinesMountTable() {
+  static std::mutex mutex;
+  static int fd = -1;  // kept open for the process's life
+  static std::shared_ptr<const MountTable> last;
+  std::lock_guard lock(mutex);
+  if (fd < 0) fd = open(std::string(kMountInfoPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (last == nullptr || fd < 0 || MountsChanged(fd)) last = ReadMountTable(fd);
+  return last;
 }
 
 std::vector<MountEntry> ParseMountInfo(std::string_view text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,15 @@ std::string ReadThisMachinesMountInfo();
 
 // The lines of `text` in their order; a line with too few fields is skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
+
+struct MountTable {
+  std::string text;
+  std::vector<MountEntry> mounts;  // parsed from `text`
+};
+
+// The mount table as read last. It is read again only once the kernel reports a mount or an
+// unmount since then, so the same object comes back until the table changes.
+std::shared_ptr<const MountTable> ThisMachinesMountTable();
 
 // Whether a mount holds user data on its own merits: the host root never does (it is C:),
 // system trees (/proc, /sys, /dev, /run, /boot, /efi, /snap) never do; under /media,

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -63,10 +66,17 @@ std::string ProgramFolder() {
   return logical;
 }
 
+// Every record store asks for it, and each passwd lookup goes through the name services: the
+// name found for this user is kept.
 std::string UserName() {
+  static std::mutex mutex;
+  static std::optional<std::pair<uid_t, std::string>> found;
+  std::lock_guard lock(mutex);
+  if (found && found->first == getuid()) return found->second;
   std::vector<char> buffer;
   if (const std::optional<passwd> entry = posix::PasswdEntry(buffer); entry && entry->pw_name) {
-    return entry->pw_name;
+    found.emplace(getuid(), entry->pw_name);
+    return found->second;
   }
   return NonEmptyEnv("USER").value_or("");
 }
