@@ -1,11 +1,16 @@
 #include "platform/drive_facts.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -574,6 +579,53 @@ TEST(DriveFactsTest, FileSystemsThatIgnoreLetterCase) {
   for (const char* keeps : {"ext4", "btrfs", "xfs", "tmpfs", "nfs4", "fuse.sshfs", ""}) {
     EXPECT_TRUE(IsCaseSensitiveFileSystem(keeps)) << keeps;
   }
+}
+
+}  // namespace
+}  // namespace kavo::platform
+
+namespace kavo::platform {
+namespace {
+
+// The table is read again only after a mount or an unmount: the same object comes back until
+// then, and a mount made in a namespace of our own is seen at once.
+TEST(MountTableTest, KeptUntilAMountChangesIt) {
+  const auto first = posix::ThisMachinesMountTable();
+  std::ifstream file("/proc/self/mountinfo");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(first->text, text);
+  EXPECT_EQ(first->mounts.size(), posix::ParseMountInfo(text).size());
+  EXPECT_EQ(posix::ThisMachinesMountTable(), first);
+
+  // A child with its own mount namespace: the parent's table must not move.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const auto before = posix::ThisMachinesMountTable();
+    char folder[] = "/tmp/kavo-mount-XXXXXX";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mkdtemp(folder) == nullptr || mount("kavo-test", folder, "tmpfs", 0, nullptr) != 0) {
+      rmdir(folder);
+      _exit(2);  // not allowed here
+    }
+    // The namespace changed: the table is read in the new one.
+    const auto after = posix::ThisMachinesMountTable();
+    bool seen = after != before && after->text.find(folder) != std::string::npos &&
+                posix::ThisMachinesMountTable() == after;
+    // Unmounting, in the same namespace: the kernel's change mark makes it read again.
+    umount(folder);
+    const auto unmounted = posix::ThisMachinesMountTable();
+    seen = seen && unmounted != after && unmounted->text.find(folder) == std::string::npos;
+    rmdir(folder);
+    _exit(seen ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace for this test";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a new mount was not seen";
+  EXPECT_EQ(posix::ThisMachinesMountTable(), first);
 }
 
 }  // namespace

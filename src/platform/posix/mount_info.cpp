@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,13 +174,25 @@ std::shared_ptr<const MountTable> ReadMountTable(int fd) {
 }  // namespace
 
 // Every search asks for the kind of each place's drive, several times over; the table rarely
-// changes.
+// changes. The descriptor reads the namespace it was opened in, so it is opened again when the
+// process has moved to another.
 std::shared_ptr<const MountTable> ThisMachinesMountTable() {
   static std::mutex mutex;
-  static int fd = -1;  // kept open for the process's life
+  static int fd = -1;
+  static ino_t fdNamespace = 0;
   static std::shared_ptr<const MountTable> last;
   std::lock_guard lock(mutex);
-  if (fd < 0) fd = open(std::string(kMountInfoPath).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat ns {};
+  const ino_t currentNamespace = stat("/proc/self/ns/mnt", &ns) == 0 ? ns.st_ino : 0;
+  if (fd >= 0 && currentNamespace != fdNamespace) {
+    close(fd);
+    fd = -1;
+    last = nullptr;
+  }
+  if (fd < 0) {
+    fd = open(std::string(kMountInfoPath).c_str(), O_RDONLY | O_CLOEXEC);
+    fdNamespace = currentNamespace;
+  }
   if (last == nullptr || fd < 0 || MountsChanged(fd)) last = ReadMountTable(fd);
   return last;
 }
