@@ -320,6 +320,38 @@ TEST_F(EzIOTest, SelectingSets) {
   EXPECT_EQ(store_.GetValue("k", "none"), "none");
 }
 
+// A set's header (its folder names) is read from its file only when names are needed. Sets
+// selected and left without a look must still each get their own names back, and a write to
+// one must not take the other's.
+TEST_F(EzIOTest, HeadersReadLateBelongToTheirOwnSets) {
+  for (const char* set : {"A", "B"}) {
+    EzIO writer(prompter_, "tester");
+    writer.SetStreamAs(set, kStreamCreate);
+    writer.Record(std::string("C:\\") + set + "-only\\deep\\k", set);
+    ASSERT_TRUE(writer.SaveRecords());
+  }
+  EzIO reader(prompter_, "tester");
+  reader.SetStreamAs("A");
+  reader.SetStreamAs("B");
+  reader.SetStreamAs("A");
+  EXPECT_EQ(reader.GetValue("C:\\A-only\\deep\\k"), "A");
+  reader.SetStreamAs("B");
+  EXPECT_EQ(reader.GetValue("C:\\B-only\\deep\\k"), "B");
+  reader.Record("C:\\B-only\\deep\\k2", "b2");
+  ASSERT_TRUE(reader.SaveRecords());
+  EXPECT_TRUE(File("B.nvi").starts_with("|C:|B-only\r\n")) << File("B.nvi");
+  EXPECT_TRUE(File("A.nvi").starts_with("|C:|A-only\r\n")) << File("A.nvi");
+
+  // The header is taken from the file as it is when the names are first needed.
+  reader.SetStreamAs("A");
+  EzIO other(prompter_, "tester");
+  other.SetStreamAs("A");
+  other.Record("D:\\new\\k", "d");
+  ASSERT_TRUE(other.SaveRecords());
+  EXPECT_EQ(reader.GetValue("D:\\new\\k"), "d");
+  EXPECT_EQ(reader.GetValue("C:\\A-only\\deep\\k"), "A");
+}
+
 TEST_F(EzIOTest, MissingSetKeepsTheCurrentBodyButReadsNothing) {
   store_.SetStreamAs("A", kStreamCreate);
   store_.Record("k", "a", true);
