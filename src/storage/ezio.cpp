@@ -81,6 +81,7 @@ bool EzIO::IsDirty(std::string_view recName) const {
 void EzIO::ReadUnreadHeader() const {
   if (unreadHeaderPath_.empty()) return;
   pendingHeader_ = ReadFirstLine(unreadHeaderPath_);
+  headerStarts_.clear();
   unreadHeaderPath_.clear();
 }
 
@@ -89,8 +90,30 @@ std::vector<std::string>& EzIO::Dictionary() const {
   if (pendingHeader_) {
     dictionary_ = SplitHeader(*pendingHeader_);
     pendingHeader_.reset();
+    headerStarts_.clear();
   }
   return dictionary_;
+}
+
+// While the header is text, a name is found through the offsets of the fields, which one pass
+// over it gives: a search decodes a few folders and needs a few of thousands of names.
+std::optional<std::string_view> EzIO::DictionaryName(std::size_t index) const {
+  ReadUnreadHeader();
+  if (!pendingHeader_) {
+    if (index >= dictionary_.size()) return std::nullopt;
+    return dictionary_[index];
+  }
+  const std::string_view header = *pendingHeader_;
+  if (headerStarts_.empty()) {
+    headerStarts_.push_back(0);
+    for (std::size_t at = header.find('|'); at != std::string_view::npos;
+         at = header.find('|', at + 1)) {
+      headerStarts_.push_back(at + 1);
+    }
+    headerStarts_.push_back(header.size() + 1);
+  }
+  if (index + 1 >= headerStarts_.size()) return std::nullopt;
+  return header.substr(headerStarts_[index], headerStarts_[index + 1] - headerStarts_[index] - 1);
 }
 
 std::string EzIO::HeaderText() const {
@@ -112,6 +135,8 @@ void EzIO::StashCurrent() {
   // means just that), unless records were loaded with it.
   if (!unreadHeaderPath_.empty() && body_.empty()) {
     row->header.clear();
+  } else if (pendingHeader_) {
+    row->header = std::move(*pendingHeader_);  // the dictionary is reset next
   } else {
     row->header = HeaderText();
   }
@@ -124,6 +149,7 @@ void EzIO::ResetDictionary() {
   caseSensitive_ = false;
   dictionary_.assign(1, std::string());
   pendingHeader_.reset();
+  headerStarts_.clear();
   unreadHeaderPath_.clear();
 }
 
@@ -173,6 +199,7 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
     }
     if (!row.header.empty()) {
       pendingHeader_ = std::move(row.header);
+      headerStarts_.clear();
       row.header.clear();
       caseSensitive_ = HeaderMarksCase(*pendingHeader_);
       return false;
@@ -268,7 +295,6 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
   const std::size_t end = code.rfind(rl::kCodeEnd);
   if (end != std::string_view::npos) code = code.substr(0, end);
   if (code.empty() || code == rl::kRootCode.substr(0, rl::kRootCode.size() - 1)) return {};
-  const std::vector<std::string>& dictionary = Dictionary();
   std::string folder;
   // Every part before the last is a dictionary number; a search decodes one folder per row
   // group, so the parts are walked in place rather than listed.
@@ -278,11 +304,12 @@ std::string EzIO::DecodeFolder(std::string_view code) const {
     std::size_t index = 0;
     const std::string_view part = code.substr(start, end - start);
     const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
-    if (ec != std::errc() || ptr != part.data() + part.size() || index == 0 ||
-        index >= dictionary.size()) {
-      return folder;
-    }
-    folder.append(dictionary[index]).push_back(rl::kFolderSeparator);
+    const std::optional<std::string_view> name =
+        ec == std::errc() && ptr == part.data() + part.size() && index != 0
+            ? DictionaryName(index)
+            : std::nullopt;
+    if (!name) return folder;
+    folder.append(*name).push_back(rl::kFolderSeparator);
   }
   folder.append(code.substr(start)).push_back(rl::kFolderSeparator);
   return folder;

@@ -131,8 +131,10 @@ class EzIO {
   // nothing never reads them (an image's header holds every folder name).
   std::vector<std::string>& Dictionary() const;
   void ReadUnreadHeader() const;
+  std::optional<std::string_view> DictionaryName(std::size_t index) const;
   mutable std::vector<std::string> dictionary_{""};
   mutable std::optional<std::string> pendingHeader_;
+  mutable std::vector<std::size_t> headerStarts_;  // field offsets in pendingHeader_, or none
   mutable std::string unreadHeaderPath_;  // the file whose first line is the header, or ""
   std::string DictionaryKey(std::string_view name) const;
   bool caseSensitive_ = false;
