@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/file_replace.h"
@@ -41,8 +42,7 @@ std::uint64_t Word(const char* at) {
 // would leave most of the core idle.
 std::uint64_t Hash(std::string_view bytes, std::uint64_t seed) {
   constexpr std::size_t kLanes = 4;
-  std::uint64_t lane[kLanes] = {seed ^ (bytes.size() * kMultiplier), seed + 1, seed + 2,
-                                seed + 3};
+  std::uint64_t lane[kLanes] = {seed ^ (bytes.size() * kMultiplier), seed + 1, seed + 2, seed + 3};
   const char* data = bytes.data();
   std::size_t i = 0;
   for (; i + 8 * kLanes <= bytes.size(); i += 8 * kLanes) {
@@ -165,6 +165,28 @@ class PostingBuilder {
 
   std::size_t Count() const { return lists_.size(); }
 
+  // Appends the lists of `later`, which gathered lines after every line of this one. A list's
+  // first line is stored whole; it becomes a step from this list's last line.
+  void Append(PostingBuilder&& later) {
+    for (List& list : later.lists_) {
+      std::uint32_t& slot = SlotOf(list.trigram);
+      if (slot == 0) {
+        lists_.push_back(std::move(list));
+        slot = static_cast<std::uint32_t>(lists_.size());
+        continue;
+      }
+      List& mine = lists_[slot - 1];
+      std::size_t firstBytes = 0;
+      while ((static_cast<unsigned char>(list.bytes[firstBytes]) & 0x80U) != 0) ++firstBytes;
+      ++firstBytes;
+      AppendVarint(mine.bytes, FirstLine(list) - mine.lastLine);
+      mine.bytes.append(list.bytes, firstBytes);
+      mine.count += list.count;
+      mine.lastLine = list.lastLine;
+    }
+    later.lists_.clear();
+  }
+
  private:
   struct List {
     std::uint32_t trigram = 0;
@@ -172,6 +194,17 @@ class PostingBuilder {
     std::uint32_t lastLine = 0;
     std::string bytes;
   };
+
+  static std::uint32_t FirstLine(const List& list) {
+    std::uint32_t line = 0;
+    int shift = 0;
+    for (const char c : list.bytes) {
+      line |= static_cast<std::uint32_t>(static_cast<unsigned char>(c) & 0x7FU) << shift;
+      if ((static_cast<unsigned char>(c) & 0x80U) == 0) break;
+      shift += 7;
+    }
+    return line;
+  }
 
   static bool IsAscii(std::uint32_t trigram) { return (trigram & 0x808080U) == 0; }
   static std::uint32_t AsciiKey(std::uint32_t t) {
@@ -201,13 +234,11 @@ class PostingBuilder {
 };
 
 // Walks the folder lines as the lookup does: "\n"-separated, a final "\r" removed, a last
-// piece without a line break counted only when it holds something.
+// piece without a line break counted only when it holds something. `from` is the start of the
+// first line to walk.
 template <typename OnLine>
-void ForEachFolderLine(std::string_view text, OnLine&& onLine) {
-  std::size_t start = text.find('\n');
-  if (start == std::string_view::npos) return;
-  ++start;
-  while (start < text.size()) {
+void ForEachFolderLine(std::string_view text, std::size_t from, OnLine&& onLine) {
+  for (std::size_t start = from; start < text.size();) {
     const std::size_t found = text.find('\n', start);
     const std::size_t end = found == std::string_view::npos ? text.size() : found;
     std::string_view raw = text.substr(start, end - start);
@@ -236,21 +267,63 @@ struct Gathered {
   std::uint64_t recordSize = 0;
   std::uint64_t recordSample = 0;
   std::uint64_t recordTime = 0;
+  std::uint64_t lastEnd = 0;
 };
 
-void Gather(std::string_view recordText, platform::FileTime recordTime, Gathered& g) {
-  std::uint64_t lastEnd = 0;
+// The folder lines of `text` from byte `from` (a line's start) to `to` (past a line break, or
+// the end), numbered from `firstLine`; the info positions count from 0.
+void GatherLines(std::string_view text, std::size_t from, std::size_t to, std::uint32_t firstLine,
+                 Gathered& g) {
   std::string scratch;
   std::string folded;
-  ForEachFolderLine(recordText, [&](std::string_view raw, std::size_t start, std::size_t end) {
-    AppendU64(g.starts, start);
-    AppendU64(g.positions, g.infoLines);
-    g.infoLines += record_lines::PrefixNumber(raw);
-    text::FoldInto(folded, record_lines::AfterPrefix(record_lines::Decoded(raw, scratch)));
-    g.builder.AddText(folded, g.lines++);
-    lastEnd = end;
-  });
-  AppendU64(g.starts, lastEnd);
+  g.lines = firstLine;
+  ForEachFolderLine(
+      text.substr(0, to), from, [&](std::string_view raw, std::size_t start, std::size_t end) {
+        AppendU64(g.starts, start);
+        AppendU64(g.positions, g.infoLines);
+        g.infoLines += record_lines::PrefixNumber(raw);
+        text::FoldInto(folded, record_lines::AfterPrefix(record_lines::Decoded(raw, scratch)));
+        g.builder.AddText(folded, g.lines++);
+        g.lastEnd = end;
+      });
+}
+
+// Adds the lines `later` gathered after those of `g`.
+void AppendGathered(Gathered& g, Gathered&& later) {
+  for (std::size_t at = 0; at < later.positions.size(); at += 8) {
+    PutU64(later.positions, at, ReadU64(later.positions, at) + g.infoLines);
+  }
+  g.starts.append(later.starts);
+  g.positions.append(later.positions);
+  g.infoLines += later.infoLines;
+  if (later.lines > g.lines) g.lastEnd = later.lastEnd;
+  g.lines = later.lines;
+  g.builder.Append(std::move(later.builder));
+}
+
+// A large image is gathered in two halves on two threads: the index is most of what is left
+// of a build once the walk is over, and the walk's reader is idle by then.
+void Gather(std::string_view recordText, platform::FileTime recordTime, std::size_t parts,
+            Gathered& g) {
+  constexpr std::size_t kBytesWorthAThread = std::size_t{4} << 20;
+  if (parts == 0) parts = recordText.size() >= kBytesWorthAThread ? 2 : 1;
+  const std::size_t first = recordText.find('\n');
+  const std::size_t from = first == std::string_view::npos ? recordText.size() : first + 1;
+  const std::size_t middle = from + (recordText.size() - from) / 2;
+  const std::size_t split = parts > 1 ? recordText.find('\n', middle) : std::string_view::npos;
+  if (split == std::string_view::npos) {
+    GatherLines(recordText, from, recordText.size(), 0, g);
+  } else {
+    const auto firstLines = static_cast<std::uint32_t>(
+        std::count(recordText.begin() + from, recordText.begin() + split + 1, '\n'));
+    Gathered later;
+    std::thread second(
+        [&] { GatherLines(recordText, split + 1, recordText.size(), firstLines, later); });
+    GatherLines(recordText, from, split + 1, 0, g);
+    second.join();
+    AppendGathered(g, std::move(later));
+  }
+  AppendU64(g.starts, g.lastEnd);
   g.recordSize = recordText.size();
   g.recordSample = RecordSample(recordText);
   g.recordTime = Nanoseconds(recordTime);
@@ -281,7 +354,8 @@ std::string Head(Gathered& g) {
   const std::string_view text(out);
   const std::size_t startBytes = (static_cast<std::size_t>(g.lines) + 1) * 8;
   PutU64(out, fmt::kLinesHashAt,
-         fmt::Hash(text.substr(fmt::kHeaderBytes + startBytes, directoryAt - fmt::kHeaderBytes - startBytes),
+         fmt::Hash(text.substr(fmt::kHeaderBytes + startBytes,
+                               directoryAt - fmt::kHeaderBytes - startBytes),
                    fmt::Hash(text.substr(fmt::kHeaderBytes, startBytes))));
   PutU64(out, fmt::kDirectoryHashAt, fmt::Hash(text.substr(directoryAt, postingsAt - directoryAt)));
   PutU64(out, fmt::kHeaderHashAt, fmt::Hash(text.substr(0, fmt::kHeaderHashAt)));
@@ -290,9 +364,10 @@ std::string Head(Gathered& g) {
 
 }  // namespace
 
-std::string BuildSearchIndex(std::string_view recordText, platform::FileTime recordTime) {
+std::string BuildSearchIndex(std::string_view recordText, platform::FileTime recordTime,
+                             std::size_t parts) {
   Gathered g;
-  Gather(recordText, recordTime, g);
+  Gather(recordText, recordTime, parts, g);
   std::string out = Head(g);
   out.reserve(out.size() + g.builder.PostingBytes());
   for (const std::string_view posting : g.builder.Postings()) out.append(posting);
@@ -315,7 +390,7 @@ bool WriteSearchIndex(std::string_view recordPath, std::error_code& ec) {
       if (!ec) ec = std::make_error_code(std::errc::resource_unavailable_try_again);
       return false;
     }
-    Gather(record.Text(), status->modified, g);
+    Gather(record.Text(), status->modified, 0, g);
   }
   const std::string head = Head(g);
   std::vector<std::string_view> parts = g.builder.Postings();
@@ -391,8 +466,7 @@ std::uint64_t SearchIndex::U64(std::size_t at) const { return ReadU64(file_.Text
 // Checked on first need rather than on opening: a text found nowhere reads no line at all.
 bool SearchIndex::LineTableWhole() const {
   if (!lineTableWhole_) {
-    const std::string_view lines =
-        file_.Text().substr(fmt::kHeaderBytes, (2 * lineCount_ + 1) * 8);
+    const std::string_view lines = file_.Text().substr(fmt::kHeaderBytes, (2 * lineCount_ + 1) * 8);
     const std::size_t startBytes = (lineCount_ + 1) * 8;
     lineTableWhole_ = U64(fmt::kLinesHashAt) ==
                       fmt::Hash(lines.substr(startBytes), fmt::Hash(lines.substr(0, startBytes)));

@@ -3,6 +3,7 @@
 // a rare or absent text instead of every line of the image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +18,11 @@ namespace kavo::search {
 // "...\C.nvi" -> "...\C-Search.idx".
 std::string SearchIndexPath(std::string_view recordPath);
 
-// The index of a record file whose text is `recordText`, modified at `recordTime`.
-std::string BuildSearchIndex(std::string_view recordText, platform::FileTime recordTime);
+// The index of a record file whose text is `recordText`, modified at `recordTime`, its lines
+// gathered in `parts` pieces on as many threads (1 or 2; 0 chooses by size). The index is the
+// same byte for byte either way.
+std::string BuildSearchIndex(std::string_view recordText, platform::FileTime recordTime,
+                             std::size_t parts = 0);
 
 // Writes the index of the record file at `recordPath` beside it, through a temp file renamed
 // into place. False (ec set) when the record file cannot be read or the index not written.

@@ -399,6 +399,34 @@ TEST_F(SearchIndexTest, ADamagedOrCutIndexIsNotUsed) {
   }
 }
 
+// Gathered in two halves on two threads, an index is the same byte for byte as one gathered
+// in one pass: a list whose lines lie in both halves, one only in the later half, a split
+// that falls on the first or last line, line ends with and without "\r".
+TEST_F(SearchIndexTest, TwoHalvesGiveTheSameIndexAsOnePass) {
+  Generator gen(11);
+  MakeTree(gen);
+  Build();
+  const std::string image = home_.ReadHostFile("Archives/HD/D.nvi");
+  const platform::FileTime time{std::chrono::seconds(1700000000)};
+  const std::vector<std::string> texts = {
+      image,
+      image.substr(0, image.size() / 3),  // cut inside a line
+      "",
+      "header only",
+      "h\r\n",
+      "h\r\n    :_Root_:>|abcd>x|\r\n",
+      "h\r\n    :_Root_:>|abcd>x|\r\n    2\\a:abcd>|bcde>|\r\n",
+      "h\n    :x>|late>|\n    :y>|early late>|",  // no final line break
+      "h\r\n    :a>|one>|\r\n    :b>|two>|\r\n    :c>|one two>|\r\n\r\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    const std::string once = BuildSearchIndex(text, time, 1);
+    EXPECT_EQ(BuildSearchIndex(text, time, 2), once);
+    EXPECT_EQ(BuildSearchIndex(text, time), once);
+  }
+}
+
 TEST_F(SearchIndexTest, DeletingAnImageDeletesItsIndex) {
   WriteFile(Root() / "needle.txt", "x");
   Build();

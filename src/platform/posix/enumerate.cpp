@@ -132,7 +132,7 @@ ListResult ReadEntries(DIR* stream, Sink& sink, std::error_code& ec) {
   const int dirFd = dirfd(stream);
   struct stat folder {};
   const dev_t folderDevice = fstat(dirFd, &folder) == 0 ? folder.st_dev : 0;
-  const posix::WriteAccess access = posix::WriteAccess::ForFolder(dirFd);
+  const posix::WriteAccess access = posix::WriteAccess::ForFolder(dirFd, folderDevice);
   FolderEntry entry;
   for (;;) {
     errno = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace kavo::platform::posix {
 
@@ -40,7 +41,21 @@ std::uint32_t AttributesAt(int dirFd, const char* name, std::string_view lastNam
   return attributes;
 }
 
-WriteAccess WriteAccess::ForFolder(int dirFd) {
+// A drive's folders are listed one after another: who we are and whether the file system is
+// mounted read-only are kept per thread and device for a moment, not asked for every folder
+// (five calls each, a tenth of an image build's reading).
+WriteAccess WriteAccess::ForFolder(int dirFd, dev_t device) {
+  struct Kept {
+    dev_t device = 0;
+    std::chrono::steady_clock::time_point at;
+    WriteAccess access;
+  };
+  thread_local std::optional<Kept> kept;
+  constexpr auto kKeptFor = std::chrono::seconds(1);
+  const auto now = std::chrono::steady_clock::now();
+  if (device != 0 && kept && kept->device == device && now - kept->at < kKeptFor) {
+    return kept->access;
+  }
   WriteAccess access;
   access.uid_ = geteuid();
   access.gid_ = getegid();
@@ -52,6 +67,7 @@ WriteAccess WriteAccess::ForFolder(int dirFd) {
   }
   struct statvfs fs {};
   access.readOnlyFileSystem_ = fstatvfs(dirFd, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+  if (device != 0) kept = Kept{device, now, access};
   return access;
 }
 

@@ -26,7 +26,8 @@ std::uint32_t AttributesAt(int dirFd, const char* name, std::string_view lastNam
 // entry (a walk meets millions). Access control lists are not consulted.
 class WriteAccess {
  public:
-  static WriteAccess ForFolder(int dirFd);
+  // `device` is the folder's (0 when unknown).
+  static WriteAccess ForFolder(int dirFd, dev_t device);
   bool MayWrite(const struct stat& st) const;
 
  private:

@@ -55,7 +55,7 @@ struct FolderNames::Open {
   explicit Open(DIR* opened) : stream(opened), fd(dirfd(opened)) {
     struct stat folder {};
     device = fstat(fd, &folder) == 0 ? folder.st_dev : 0;
-    access = posix::WriteAccess::ForFolder(fd);
+    access = posix::WriteAccess::ForFolder(fd, device);
     kindsIgnored = posix::entryKindsIgnored.load();
   }
   ~Open() { closedir(stream); }
