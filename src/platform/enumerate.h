@@ -44,6 +44,19 @@ constexpr std::chrono::milliseconds kNoDeadline = std::chrono::milliseconds::max
 ListResult ListFolder(std::string_view logicalPath, std::vector<FolderEntry>& out,
                       std::chrono::milliseconds deadline, std::error_code& ec);
 
+// While one lives, the folders this thread lists without a deadline are opened from the
+// nearest of its ancestors listed before (kept open), not from the root of the host: a walk
+// that lists folder after folder saves most of each path's lookup. A folder renamed after it
+// was listed is still gone into through its descriptor, as a walk holding its folders open
+// does. It holds one descriptor per level of the folder listed last and closes them at its end.
+class ListingFromParents {
+ public:
+  ListingFromParents();
+  ~ListingFromParents();
+  ListingFromParents(const ListingFromParents&) = delete;
+  ListingFromParents& operator=(const ListingFromParents&) = delete;
+};
+
 // The same, handing entries one by one to onEntry (false stops); for folders too large to
 // hold, in the order the host gives them (no sorting).
 ListResult ForEachInFolder(std::string_view logicalPath,

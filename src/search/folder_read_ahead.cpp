@@ -42,6 +42,7 @@ bool FolderReadAhead::Stopping() {
 // Depth first with an explicit stack: a folder's sub-folders are pushed in reverse so the
 // first one is read next, as the walk's recursion visits them.
 void FolderReadAhead::Read() {
+  const platform::ListingFromParents fromParents;
   std::vector<std::string> pending{root_};
   while (!pending.empty() && !Stopping()) {
     Listed listed;

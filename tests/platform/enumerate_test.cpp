@@ -453,3 +453,52 @@ TEST_F(LocalTimeTest, MalformedTextIsRefused) {
 
 }  // namespace
 }  // namespace kavo::platform
+
+namespace kavo::platform {
+namespace {
+
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"),
+                                                fs::directory_iterator()));
+}
+
+// Folders listed while a ListingFromParents lives come out as they do without it, in a walk's
+// order and out of it (a sibling after a deep folder, the drive's root again, a folder that
+// is not there), and its descriptors are gone with it.
+TEST_F(EnumerateTest, ListingFromParentsListsAsAPlainListing) {
+  Make({{"a/b/c/", 0}, {"a/b/c/f.txt", 2}, {"a/d/", 0}, {"a/d/g", 1}, {"e/", 0}, {"e/h", 3}});
+  const std::vector<std::string> order = {"T:\\",        "T:\\a\\",  "T:\\a\\b\\",
+                                          "T:\\a\\b\\c\\", "T:\\a\\d\\", "T:\\e\\",
+                                          "T:\\a\\b\\c\\", "T:\\",     "T:\\gone\\"};
+  const auto listAll = [&] {
+    std::vector<std::pair<ListResult, std::vector<std::string>>> lists;
+    for (const std::string& folder : order) {
+      std::vector<FolderEntry> entries;
+      std::error_code ec;
+      const ListResult result = ListFolder(folder, entries, kNoDeadline, ec);
+      lists.emplace_back(result, Names(entries));
+    }
+    return lists;
+  };
+  const auto plain = listAll();
+  const std::size_t before = OpenDescriptors();
+  {
+    const ListingFromParents fromParents;
+    EXPECT_EQ(listAll(), plain);
+    std::vector<FolderEntry> entries;
+    std::error_code ec;
+    ASSERT_EQ(ListFolder("T:\\a\\b\\", entries, kNoDeadline, ec), ListResult::kOk);
+    fs::rename(Host("a/b"), Host("a/moved"));
+    // A walk inside "b" goes on inside it, wherever it went, as a walk that holds its folders
+    // open does; its path, listed afresh, is gone.
+    ASSERT_EQ(ListFolder("T:\\a\\b\\c\\", entries, kNoDeadline, ec), ListResult::kOk);
+    EXPECT_EQ(Names(entries), std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(ListFolder("T:\\a\\b\\", entries, kNoDeadline, ec), ListResult::kNotFound);
+    ASSERT_EQ(ListFolder("T:\\a\\moved\\c\\", entries, kNoDeadline, ec), ListResult::kOk);
+    EXPECT_EQ(Names(entries), std::vector<std::string>{"f.txt"});
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace kavo::platform

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/posix/deadline.h"
@@ -25,8 +29,50 @@ namespace {
 
 std::atomic<FolderOpener> folderOpener{nullptr};
 
+// The folders open for the ListingFromParents of this thread: the chain of the folder listed
+// last, root first.
+struct OpenFolder {
+  std::string host;
+  int fd = -1;
+};
+thread_local std::vector<OpenFolder>* parents = nullptr;
+
+// `host` below `folder`, as a path relative to it; nothing when it is not below.
+std::optional<std::string_view> Below(std::string_view host, std::string_view folder) {
+  if (folder == "/") {
+    if (host.size() > 1 && host.starts_with('/')) return host.substr(1);
+    return std::nullopt;
+  }
+  if (host.size() > folder.size() + 1 && host.starts_with(folder) && host[folder.size()] == '/') {
+    return host.substr(folder.size() + 1);
+  }
+  return std::nullopt;
+}
+
+int OpenFromParents(const std::string& host, std::error_code& ec) {
+  std::vector<OpenFolder>& chain = *parents;
+  while (!chain.empty() && !Below(host, chain.back().host)) {
+    CloseFd(chain.back().fd);
+    chain.pop_back();
+  }
+  const std::string relative = chain.empty() ? host : std::string(*Below(host, chain.back().host));
+  const int from = chain.empty() ? AT_FDCWD : chain.back().fd;
+  const int fd = RetryOnEintr(
+      [&] { return openat(from, relative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) {
+    ec = LastError();
+    return fd;
+  }
+  const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept >= 0) chain.push_back({host, kept});
+  return fd;
+}
+
 int OpenFolderFd(std::string host, std::chrono::milliseconds deadline, std::error_code& ec) {
   FolderOpener opener = folderOpener.load();
+  if (opener == nullptr && parents != nullptr && deadline == kNoDeadline) {
+    return OpenFromParents(host, ec);
+  }
   if (opener == nullptr) opener = OpenHostFolder;
   if (deadline == kNoDeadline) return opener(host, ec);
   return OpenFdWithin(
@@ -63,6 +109,20 @@ int OpenHostFolder(const std::string& hostPath, std::error_code& ec) {
   if (fd < 0) ec = LastError();
   return fd;
 }
+
+}  // namespace posix
+
+ListingFromParents::ListingFromParents() {
+  if (posix::parents == nullptr) posix::parents = new std::vector<posix::OpenFolder>;
+}
+
+ListingFromParents::~ListingFromParents() {
+  if (posix::parents == nullptr) return;
+  for (const posix::OpenFolder& folder : *posix::parents) posix::CloseFd(folder.fd);
+  delete std::exchange(posix::parents, nullptr);
+}
+
+namespace posix {
 
 FolderOpener SetFolderOpenerForTesting(FolderOpener opener) {
   return folderOpener.exchange(opener);
