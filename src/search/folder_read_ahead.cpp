@@ -15,6 +15,10 @@ constexpr std::size_t kQueuedFoldersMax = 1 << 12;
 constexpr std::size_t kBatchEntries = 1 << 10;
 constexpr std::size_t kBatchFolders = 64;
 constexpr std::chrono::milliseconds kLongestHold{20};
+// Fewer listings than this waiting, and the walk reads a folder of the reader's itself.
+constexpr std::size_t kFewFolders = 512;
+// At most this many folders read by the walk wait for the reader to reach them.
+constexpr std::size_t kStolenMax = 64;
 
 }  // namespace
 
@@ -34,31 +38,75 @@ FolderReadAhead::~FolderReadAhead() {
   reader_.join();
 }
 
-bool FolderReadAhead::Stopping() {
-  std::lock_guard lock(mutex_);
-  return stopping_ || abandoned_;
-}
-
 // Depth first with an explicit stack: a folder's sub-folders are pushed in reverse so the
 // first one is read next, as the walk's recursion visits them.
 void FolderReadAhead::Read() {
   const platform::ListingFromParents fromParents;
-  std::vector<std::string> pending{root_};
-  while (!pending.empty() && !Stopping()) {
-    Listed listed;
-    listed.folder = std::move(pending.back());
-    pending.pop_back();
-    listed.result = lister_(listed.folder, listed.entries, deadline_, listed.ec);
+  std::unique_lock lock(mutex_);
+  pending_.assign(1, root_);
+  while (!pending_.empty() && !stopping_ && !abandoned_) {
+    std::string folder = std::move(pending_.back());
+    pending_.pop_back();
+    lock.unlock();
+    Listed listed = ListNext(std::move(folder));
+    lock.lock();
     if (listed.result == platform::ListResult::kOk) {
       for (auto it = listed.entries.rbegin(); it != listed.entries.rend(); ++it) {
-        if (IsWalkableFolder(*it)) pending.push_back(listed.folder + it->name + "\\");
+        if (IsWalkableFolder(*it)) pending_.push_back(listed.folder + it->name + "\\");
       }
     }
+    lock.unlock();
     if (!Put(std::move(listed))) break;
+    lock.lock();
   }
-  std::lock_guard lock(mutex_);
+  if (!lock.owns_lock()) lock.lock();
   finished_ = true;
   batchReady_.notify_all();
+}
+
+// The listing of `folder`: the walk's, when it took the folder to read, else read here.
+FolderReadAhead::Listed FolderReadAhead::ListNext(std::string folder) {
+  std::unique_lock lock(mutex_);
+  const auto it = stolen_.find(folder);
+  if (it == stolen_.end()) {
+    lock.unlock();
+    Listed listed;
+    listed.folder = std::move(folder);
+    listed.result = lister_(listed.folder, listed.entries, deadline_, listed.ec);
+    return listed;
+  }
+  stolenDone_.wait(lock, [&] { return it->second.done; });
+  Listed listed = std::move(it->second.listed);
+  stolen_.erase(it);
+  return listed;
+}
+
+// On the walk's thread, short of listings: reads the folder the reader will come to after its
+// next one. False when there is none to take.
+bool FolderReadAhead::HelpRead() {
+  std::unique_lock lock(mutex_);
+  if (stopping_ || abandoned_ || finished_ || stolen_.size() >= kStolenMax ||
+      pending_.size() < 2) {
+    return false;
+  }
+  std::string folder;
+  for (std::size_t i = pending_.size() - 1; i-- > 0;) {
+    if (!stolen_.contains(pending_[i])) {
+      folder = pending_[i];
+      break;
+    }
+  }
+  if (folder.empty()) return false;
+  Stolen& slot = stolen_[folder];
+  lock.unlock();
+  Listed listed;
+  listed.folder = folder;
+  listed.result = lister_(listed.folder, listed.entries, deadline_, listed.ec);
+  lock.lock();
+  slot.listed = std::move(listed);
+  slot.done = true;
+  stolenDone_.notify_all();
+  return true;
 }
 
 bool FolderReadAhead::Put(Listed listed) {
@@ -86,6 +134,13 @@ platform::ListResult FolderReadAhead::Take(std::string_view folder,
                                            std::chrono::milliseconds deadline,
                                            std::error_code& ec) {
   std::unique_lock lock(mutex_);
+  // Short of listings: read one of the reader's folders rather than wait for more.
+  while (queue_.size() < kFewFolders && !finished_ && !abandoned_) {
+    lock.unlock();
+    const bool helped = HelpRead();
+    lock.lock();
+    if (!helped) break;
+  }
   if (queue_.empty() && !finished_ && !abandoned_) {
     walkWaiting_ = true;
     const auto batch = [this] {

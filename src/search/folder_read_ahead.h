@@ -2,13 +2,16 @@
 // folders (getdents, a status per entry, sorting) while the other formats and writes the
 // image. The reader follows the walk's own order (depth first, each folder before its
 // sub-folders, sub-folders in listed order) and hands each listing over unchanged: the image
-// is the same byte for byte as a walk that reads its folders itself.
+// is the same byte for byte as a walk that reads its folders itself. Reading is the larger
+// share, so a walk that is about to run out of listings reads a folder the reader will come to
+// later (the reader hands that listing over in its turn) instead of waiting.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,8 +47,9 @@ class FolderReadAhead {
   };
 
   void Read();
+  Listed ListNext(std::string folder);
+  bool HelpRead();
   bool Put(Listed listed);
-  bool Stopping();
   platform::ListResult Take(std::string_view folder, std::vector<platform::FolderEntry>& out,
                             std::chrono::milliseconds deadline, std::error_code& ec);
 
@@ -58,6 +62,13 @@ class FolderReadAhead {
   std::condition_variable batchReady_;
   std::condition_variable roomReady_;
   std::deque<Listed> queue_;
+  std::vector<std::string> pending_;  // the reader's stack of folders to read, next last
+  struct Stolen {
+    bool done = false;
+    Listed listed;
+  };
+  std::map<std::string, Stolen, std::less<>> stolen_;  // read (or being read) by the walk
+  std::condition_variable stolenDone_;
   std::size_t queuedEntries_ = 0;
   bool walkWaiting_ = false;
   bool readerWaiting_ = false;

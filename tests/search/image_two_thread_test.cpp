@@ -4,11 +4,15 @@
 #include <time.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/enumerate.h"
 #include "platform/platform_env.h"
@@ -157,8 +161,10 @@ TEST_P(ImageTwoThreadTest, RandomTreeGivesTheSameImageBothWays) {
   EXPECT_EQ(readAhead_.exchange(0), 0);
   const int folders = readOnWalk_.exchange(0);
   const auto twoThreads = Build(false, two);
-  EXPECT_EQ(readOnWalk_.load(), 0) << "the walk read folders itself";
-  EXPECT_EQ(readAhead_.load(), folders);
+  // The walk reads a folder itself only when it is short of listings, and the reader then
+  // hands that listing over: every folder is read once.
+  EXPECT_EQ(readOnWalk_.load() + readAhead_.load(), folders);
+  EXPECT_GT(readAhead_.load(), 0);
   ASSERT_EQ(one.outcome, ImageBuildOutcome::kDone) << one.error;
   ASSERT_EQ(two.outcome, ImageBuildOutcome::kDone) << two.error;
   for (const auto& [name, bytes] : oneThread) {
@@ -232,6 +238,65 @@ TEST(FolderReadAheadTest, OutOfOrderRequestGetsItsOwnListing) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].name, "c");
   EXPECT_EQ(ahead("D:\\gone\\", out, platform::kNoDeadline, ec), platform::ListResult::kNotFound);
+}
+
+// A walk short of listings reads a folder the reader comes to later, and the reader hands that
+// listing over in its turn: here the reader is held in "a" until the walk has read "c".
+TEST(FolderReadAheadTest, AWalkShortOfListingsReadsAFolderOfTheReaders) {
+  const std::map<std::string, std::vector<std::string>, std::less<>> tree = {
+      {"D:\\", {"a", "b", "c"}}, {"D:\\a\\", {"x"}}, {"D:\\b\\", {}},
+      {"D:\\c\\", {"y"}},      {"D:\\a\\x\\", {}}, {"D:\\c\\y\\", {}}};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool cRead = false;
+  bool readerInA = false;
+  std::map<std::string, int> reads;
+  std::map<std::string, std::thread::id> readBy;
+  FolderLister lister = [&](std::string_view path, std::vector<platform::FolderEntry>& out,
+                            std::chrono::milliseconds, std::error_code&) {
+    std::unique_lock lock(mutex);
+    ++reads[std::string(path)];
+    readBy[std::string(path)] = std::this_thread::get_id();
+    if (path == "D:\\a\\") {
+      readerInA = true;
+      changed.notify_all();
+      // Not forever: without the walk's help the reader goes on, and the test fails below.
+      changed.wait_for(lock, std::chrono::seconds(5), [&] { return cRead; });
+    }
+    if (path == "D:\\c\\") cRead = true;
+    changed.notify_all();
+    out.clear();
+    for (const std::string& name : tree.at(std::string(path))) {
+      out.push_back({name, platform::kAttrDirectory, 0, {}, false});
+    }
+    return platform::ListResult::kOk;
+  };
+  FolderReadAhead readAhead(lister, "D:\\", platform::kNoDeadline);
+  FolderLister ahead = readAhead.Lister();
+  const auto names = [&](std::string_view folder) {
+    std::vector<platform::FolderEntry> out;
+    std::error_code ec;
+    EXPECT_EQ(ahead(folder, out, platform::kNoDeadline, ec), platform::ListResult::kOk) << folder;
+    std::vector<std::string> listed;
+    for (const platform::FolderEntry& entry : out) listed.push_back(entry.name);
+    return listed;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names("D:\\"), (Names{"a", "b", "c"}));
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return readerInA; });
+  }
+  EXPECT_EQ(names("D:\\a\\"), Names{"x"});  // the walk reads "c" while the reader is held
+  EXPECT_EQ(names("D:\\a\\x\\"), Names{});
+  EXPECT_EQ(names("D:\\b\\"), Names{});
+  EXPECT_EQ(names("D:\\c\\"), Names{"y"});
+  EXPECT_EQ(names("D:\\c\\y\\"), Names{});
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(readBy["D:\\c\\"], std::this_thread::get_id());
+  EXPECT_NE(readBy["D:\\a\\"], std::this_thread::get_id());
+  for (const auto& [folder, count] : reads) EXPECT_EQ(count, 1) << folder;
+  EXPECT_EQ(reads.size(), tree.size());
 }
 
 }  // namespace
