@@ -3,11 +3,9 @@
 
 #include <charconv>
 
-#include "platform/file_replace.h"
 #include "platform/program_folder.h"
 #include "storage/record_layout.h"
 #include "storage/record_lines.h"
-#include "storage/record_set_files.h"
 #include "storage/text.h"
 
 namespace kavo {
@@ -25,39 +23,42 @@ bool HeaderMarksCase(std::string_view header) {
   return header.substr(0, header.find('|')) == rl::kCaseSensitiveMark;
 }
 
-// The first line of a file without reading the rest of it (images are large).
-std::string ReadFirstLine(std::string_view path) {
-  std::error_code ec;
-  platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
-  std::string line;
-  char block[1 << 16];
-  for (std::uint64_t offset = 0; file.IsOpen();) {
-    const std::size_t got = file.ReadAt(offset, block, ec);
-    const std::string_view chunk(block, got);
-    const std::size_t end = chunk.find('\n');
-    line.append(chunk.substr(0, end));
-    if (end != std::string_view::npos || got < sizeof block) break;
-    offset += got;
-  }
+std::string FirstLineText(RecordSource& source, std::string_view path) {
+  std::string line = source.FirstLine(path);
   if (line.ends_with('\r')) line.pop_back();
   return text::TextToUtf8(line);
 }
 
-// The header and the body go to the file as they are: an image's body is tens of megabytes,
-// and joining them (and the final line break) would hold two more copies at once.
-bool SaveSet(io& files, std::string_view header, std::string_view body, const std::string& path) {
-  std::error_code ec;
-  if (platform::ReplaceFileWith(path, {header, body, rl::kCrLf}, ec)) return true;
-  return files.Save(std::string(header) + std::string(body), path);  // keeps what it can, beeps
+// The header and the body go to the source as they are: an image's body is tens of
+// megabytes, and joining them would hold another copy at once.
+bool SaveSet(RecordSource& source, std::string_view header, std::string_view body,
+             const std::string& path) {
+  const std::string_view parts[] = {header, body};
+  return source.Save(path, parts);
+}
+
+bool SaveEmptySet(RecordSource& source, const std::string& path) {
+  const std::string_view parts[] = {rl::kCrLf};
+  return source.Save(path, parts);
 }
 
 }  // namespace
 
 EzIO::EzIO(Prompter& prompter, std::string userName)
-    : prompter_(prompter), io_(prompter), userName_(std::move(userName)) {}
+    : EzIO(prompter, std::move(userName), std::make_unique<FileRecordSource>(prompter)) {}
+
+EzIO::EzIO(Prompter& prompter, std::string userName, std::unique_ptr<RecordSource> source)
+    : prompter_(prompter), source_(std::move(source)), userName_(std::move(userName)) {}
 
 std::string EzIO::RecordFilePath(std::string_view recName) {
   std::string path = platform::ProgramFolder();
+  path.push_back(rl::kFolderSeparator);
+  path.append(recName).append(rl::kFileExtension);
+  return path;
+}
+
+std::string EzIO::SetFilePath(std::string_view recName) const {
+  std::string path = source_->Folder();
   path.push_back(rl::kFolderSeparator);
   path.append(recName).append(rl::kFileExtension);
   return path;
@@ -122,23 +123,23 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
   if (locked_) return false;
   std::string name(newRecName.empty() ? userName_ + std::string(rl::kDefaultSetSuffix)
                                       : std::string(newRecName));
-  if ((flag & (kStreamClear | kStreamReload)) == 0 && dataPath_ == RecordFilePath(name)) {
+  if ((flag & (kStreamClear | kStreamReload)) == 0 && dataPath_ == SetFilePath(name)) {
     return false;
   }
   if ((flag & kStreamReload) != 0) {
-    const std::optional<platform::FileTime> time = platform::ModifiedTime(dataPath_);
+    const std::optional<platform::FileTime> time = source_->ModifiedTime(dataPath_);
     if (time && savedFileTime_ && *time == *savedFileTime_) return false;
     flag = 4;  // neither create nor clear: select the current set again
     name = recName_.empty() ? name : recName_;
   }
-  dataPath_ = RecordFilePath(name);
-  SettleRecordSet(dataPath_);  // an image whose move a crash cut short is completed first
-  const bool exists = platform::Exists(dataPath_);
+  dataPath_ = SetFilePath(name);
+  source_->Settle(dataPath_);  // an image whose move a crash cut short is completed first
+  const bool exists = source_->Exists(dataPath_);
   if (!exists && (flag & kStreamCreate) == 0) return true;
 
   StashCurrent();
   ResetDictionary();
-  if ((flag & kStreamClear) != 0 && exists) io_.Save(rl::kCrLf, dataPath_);
+  if ((flag & kStreamClear) != 0 && exists) SaveEmptySet(*source_, dataPath_);
 
   const auto it = setIndex_.find(name);
   if (it != setIndex_.end()) {
@@ -159,10 +160,10 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
     }
   }
   if (exists) {
-    pendingHeader_ = ReadFirstLine(dataPath_);
+    pendingHeader_ = FirstLineText(*source_, dataPath_);
     caseSensitive_ = HeaderMarksCase(*pendingHeader_);
   } else {
-    io_.Save(rl::kCrLf, dataPath_);
+    SaveEmptySet(*source_, dataPath_);
   }
   if (it == setIndex_.end()) {
     setIndex_.emplace(name, sets_.size());
@@ -188,15 +189,15 @@ bool EzIO::SaveRecords(std::string_view records, bool keep) {
     SetRow& row = sets_[i];
     const bool current = row.name == recName_;
     const std::string& body = current ? body_ : row.body;
-    const std::string path = RecordFilePath(row.name);
+    const std::string path = SetFilePath(row.name);
     bool written = false;
     if (row.dirty && body.size() > rl::kMaxUnwrittenBody) {
       const std::string header = current ? HeaderText() : row.header;
-      written = SaveSet(io_, header, body, path);
+      written = SaveSet(*source_, header, body, path);
       allWritten = written && allWritten;
     }
     if (current) {
-      if (auto time = platform::ModifiedTime(path)) savedFileTime_ = time;
+      if (auto time = source_->ModifiedTime(path)) savedFileTime_ = time;
     }
     row.dirty = false;
     if (!keep) {
