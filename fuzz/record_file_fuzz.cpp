@@ -1,49 +1,23 @@
 // Treats arbitrary bytes as a record file (and as its info file) and runs the record store's
 // readers and writers over it: lookups by name and by index, listings with and without the
-// info lines, writes, saves, a folder move and a reload. The store cannot read from memory,
-// so each input is written to a temp program folder first (under TMPDIR: a RAM disk there
-// makes the saves, which flush, many times faster).
-#include <stdlib.h>
-
+// info lines, writes, saves, a folder move and a reload. The files live in memory, so the
+// store parses and edits exactly as over disk without a file written per input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "storage/ezio.h"
 #include "storage/prompter.h"
+#include "storage/record_set_files.h"
+#include "storage/record_source.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kSetName = "Fuzz";
 constexpr std::size_t kFoldersTried = 4;
-
-// Never destroyed, so that the clean-up at exit can still use it.
-const fs::path& Home() {
-  static const fs::path* const home = [] {
-    std::string pattern = (fs::temp_directory_path() / "kavo-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-    setenv("KAVO_HOME", pattern.c_str(), 1);
-    return new fs::path(pattern);
-  }();
-  return *home;
-}
-
-void RemoveHome() {
-  std::error_code ec;
-  fs::remove_all(Home(), ec);
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The folder paths of the first folder lines, decoded by the store itself, and the first
 // entry name of each: keys that exist in the input.
@@ -109,18 +83,15 @@ void Writes(kavo::EzIO& store, const std::vector<Key>& keys) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Home();
-  std::atexit(RemoveHome);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  WriteFile(Home() / (std::string(kSetName) + ".nvi"), bytes);
-  WriteFile(Home() / (std::string(kSetName) + "-Info.nvi"), bytes);
   kavo::SilentPrompter prompter;
-  kavo::EzIO store(prompter, "fuzz");
+  auto files = std::make_unique<kavo::MemoryRecordSource>();
+  kavo::MemoryRecordSource& memory = *files;
+  kavo::EzIO store(prompter, "fuzz", std::move(files));
+  const std::string recordPath = store.SetFilePath(kSetName);
+  memory.Put(recordPath, std::string(bytes));
+  memory.Put(kavo::InfoFileOf(recordPath), std::string(bytes));
   store.SetStreamAs(kSetName);
   const std::vector<Key> keys = KeysOf(store, bytes);
   Reads(store, keys);

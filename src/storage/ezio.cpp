@@ -1,14 +1,12 @@
 // Selecting record sets, the set cache, saving, and the folder codes.
 #include "storage/ezio.h"
 
-#include <array>
 #include <charconv>
 
-#include "platform/file_replace.h"
 #include "platform/program_folder.h"
+#include "platform/utf8.h"
 #include "storage/record_layout.h"
 #include "storage/record_lines.h"
-#include "storage/record_set_files.h"
 #include "storage/text.h"
 
 namespace kavo {
@@ -26,43 +24,53 @@ bool HeaderMarksCase(std::string_view header) {
   return header.substr(0, header.find('|')) == rl::kCaseSensitiveMark;
 }
 
-// The first line of a file without reading the rest of it (images are large): a large file
-// is mapped, so the line is copied once, from the page cache.
-std::string ReadFirstLine(std::string_view path) {
-  std::error_code ec;
-  const platform::MappedFile file = platform::MappedFile::Open(path, ec);
-  std::string_view line = file.Text();
-  line = line.substr(0, line.find('\n'));
-  if (line.ends_with('\r')) line.remove_suffix(1);
+// The header as text, taken over as it is when it is UTF-8 already (an image's header holds
+// every folder name).
+std::string FirstLineText(RecordSource& source, std::string_view path) {
+  std::string line = source.FirstLine(path);
+  if (line.ends_with('\r')) line.pop_back();
+  if (utf8::IsValid(line)) return line;
   return text::TextToUtf8(line);
 }
 
 // The case mark leads the header: its first bytes are enough.
-bool FileMarksCase(std::string_view path) {
-  std::error_code ec;
-  const platform::File file = platform::File::Open(path, platform::OpenMode::kRead, ec);
-  std::array<char, rl::kCaseSensitiveMark.size() + 2> head{};
-  std::string_view first(head.data(), file.IsOpen() ? file.ReadAt(0, head, ec) : 0);
-  first = first.substr(0, first.find('\n'));
+bool MarksCase(RecordSource& source, std::string_view path) {
+  const std::string head = source.FirstBytes(path, rl::kCaseSensitiveMark.size() + 2);
+  std::string_view first = std::string_view(head).substr(0, head.find('\n'));
   if (first.ends_with('\r')) first.remove_suffix(1);
   return HeaderMarksCase(first);
 }
 
-// The header and the body go to the file as they are: an image's body is tens of megabytes,
-// and joining them (and the final line break) would hold two more copies at once.
-bool SaveSet(io& files, std::string_view header, std::string_view body, const std::string& path) {
-  std::error_code ec;
-  if (platform::ReplaceFileWith(path, {header, body, rl::kCrLf}, ec)) return true;
-  return files.Save(std::string(header) + std::string(body), path);  // keeps what it can, beeps
+// The header and the body go to the source as they are: an image's body is tens of
+// megabytes, and joining them would hold another copy at once.
+bool SaveSet(RecordSource& source, std::string_view header, std::string_view body,
+             const std::string& path) {
+  const std::string_view parts[] = {header, body};
+  return source.Save(path, parts);
+}
+
+bool SaveEmptySet(RecordSource& source, const std::string& path) {
+  const std::string_view parts[] = {rl::kCrLf};
+  return source.Save(path, parts);
 }
 
 }  // namespace
 
 EzIO::EzIO(Prompter& prompter, std::string userName)
-    : prompter_(prompter), io_(prompter), userName_(std::move(userName)) {}
+    : EzIO(prompter, std::move(userName), std::make_unique<FileRecordSource>(prompter)) {}
+
+EzIO::EzIO(Prompter& prompter, std::string userName, std::unique_ptr<RecordSource> source)
+    : prompter_(prompter), source_(std::move(source)), userName_(std::move(userName)) {}
 
 std::string EzIO::RecordFilePath(std::string_view recName) {
   std::string path = platform::ProgramFolder();
+  path.push_back(rl::kFolderSeparator);
+  path.append(recName).append(rl::kFileExtension);
+  return path;
+}
+
+std::string EzIO::SetFilePath(std::string_view recName) const {
+  std::string path = source_->Folder();
   path.push_back(rl::kFolderSeparator);
   path.append(recName).append(rl::kFileExtension);
   return path;
@@ -80,7 +88,7 @@ bool EzIO::IsDirty(std::string_view recName) const {
 
 void EzIO::ReadUnreadHeader() const {
   if (unreadHeaderPath_.empty()) return;
-  pendingHeader_ = ReadFirstLine(unreadHeaderPath_);
+  pendingHeader_ = FirstLineText(*source_, unreadHeaderPath_);
   headerStarts_.clear();
   unreadHeaderPath_.clear();
 }
@@ -168,23 +176,23 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
   if (locked_) return false;
   std::string name(newRecName.empty() ? userName_ + std::string(rl::kDefaultSetSuffix)
                                       : std::string(newRecName));
-  if ((flag & (kStreamClear | kStreamReload)) == 0 && dataPath_ == RecordFilePath(name)) {
+  if ((flag & (kStreamClear | kStreamReload)) == 0 && dataPath_ == SetFilePath(name)) {
     return false;
   }
   if ((flag & kStreamReload) != 0) {
-    const std::optional<platform::FileTime> time = platform::ModifiedTime(dataPath_);
+    const std::optional<platform::FileTime> time = source_->ModifiedTime(dataPath_);
     if (time && savedFileTime_ && *time == *savedFileTime_) return false;
     flag = 4;  // neither create nor clear: select the current set again
     name = recName_.empty() ? name : recName_;
   }
-  dataPath_ = RecordFilePath(name);
-  SettleRecordSet(dataPath_);  // an image whose move a crash cut short is completed first
-  const bool exists = platform::Exists(dataPath_);
+  dataPath_ = SetFilePath(name);
+  source_->Settle(dataPath_);  // an image whose move a crash cut short is completed first
+  const bool exists = source_->Exists(dataPath_);
   if (!exists && (flag & kStreamCreate) == 0) return true;
 
   StashCurrent();
   ResetDictionary();
-  if ((flag & kStreamClear) != 0 && exists) io_.Save(rl::kCrLf, dataPath_);
+  if ((flag & kStreamClear) != 0 && exists) SaveEmptySet(*source_, dataPath_);
 
   const auto it = setIndex_.find(name);
   if (it != setIndex_.end()) {
@@ -207,9 +215,9 @@ bool EzIO::SetStreamAs(std::string_view newRecName, int flag) {
   }
   if (exists) {
     unreadHeaderPath_ = dataPath_;
-    caseSensitive_ = FileMarksCase(dataPath_);
+    caseSensitive_ = MarksCase(*source_, dataPath_);
   } else {
-    io_.Save(rl::kCrLf, dataPath_);
+    SaveEmptySet(*source_, dataPath_);
   }
   if (it == setIndex_.end()) {
     setIndex_.emplace(name, sets_.size());
@@ -235,15 +243,15 @@ bool EzIO::SaveRecords(std::string_view records, bool keep) {
     SetRow& row = sets_[i];
     const bool current = row.name == recName_;
     const std::string& body = current ? body_ : row.body;
-    const std::string path = RecordFilePath(row.name);
+    const std::string path = SetFilePath(row.name);
     bool written = false;
     if (row.dirty && body.size() > rl::kMaxUnwrittenBody) {
       const std::string header = current ? HeaderText() : row.header;
-      written = SaveSet(io_, header, body, path);
+      written = SaveSet(*source_, header, body, path);
       allWritten = written && allWritten;
     }
     if (current) {
-      if (auto time = platform::ModifiedTime(path)) savedFileTime_ = time;
+      if (auto time = source_->ModifiedTime(path)) savedFileTime_ = time;
     }
     row.dirty = false;
     if (!keep) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "platform/file_system.h"
 #include "storage/io.h"
 #include "storage/prompter.h"
+#include "storage/record_source.h"
 
 namespace kavo {
 
@@ -42,6 +44,8 @@ class EzIO {
  public:
   // `userName` names the default record set (userName + "'s settings").
   EzIO(Prompter& prompter, std::string userName);
+  // The same store over another source of record files (e.g. a MemoryRecordSource).
+  EzIO(Prompter& prompter, std::string userName, std::unique_ptr<RecordSource> source);
 
   bool SetStreamAs(std::string_view newRecName, int flag = 0);
 
@@ -92,6 +96,8 @@ class EzIO {
 
   // The record file of a record set: program folder + "\" + name + ".nvi".
   static std::string RecordFilePath(std::string_view recName);
+  // The same, in the folder of this store's source.
+  std::string SetFilePath(std::string_view recName) const;
   static std::string Escape(std::string_view value);
   static std::string Unescape(std::string_view stored);
 
@@ -120,7 +126,7 @@ class EzIO {
   std::string HeaderText() const;
 
   Prompter& prompter_;
-  io io_;
+  std::unique_ptr<RecordSource> source_;
   std::string userName_;
   bool locked_ = false;
   std::string dataPath_;

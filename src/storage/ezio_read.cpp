@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/file_system.h"
 #include "storage/ezio.h"
 #include "storage/record_layout.h"
 #include "storage/record_lines.h"
@@ -92,7 +91,7 @@ std::string EzIO::GetValue(std::string_view path, std::string_view spare, int in
   const std::string code = EncFolder(folder, 0);
 
   std::error_code ec;
-  const platform::MappedFile file = platform::MappedFile::Open(dataPath_, ec);
+  const SourceText file = source_->Read(dataPath_, ec);
   std::optional<std::string> result;
   ForEachFolderLine(file.Text(), [&](std::string_view line, std::size_t) {
     if (!LineHasCode(line, code, caseSensitive_)) return true;
@@ -168,7 +167,7 @@ int EzIO::ListAll(std::string_view container, FolderListing& out, bool allFolder
   SaveIfDirty();
   out = FolderListing();
   std::error_code ec;
-  const platform::MappedFile file = platform::MappedFile::Open(dataPath_, ec);
+  const SourceText file = source_->Read(dataPath_, ec);
   const std::string_view fileText = file.Text();
   const std::optional<FoundLine> found =
       FindListedFolder(fileText, EncFolder(container, 0), caseSensitive_, out);
@@ -222,7 +221,7 @@ bool EzIO::ReadInfoLines(FolderListing& out) const {
   std::string infoPath = dataPath_;
   if (infoPath.ends_with(rl::kFileExtension)) infoPath.resize(infoPath.size() - 4);
   infoPath.append(rl::kInfoFileSuffix);
-  const platform::MappedFile info = platform::MappedFile::Open(infoPath, out.infoError);
+  const SourceText info = source_->Read(infoPath, out.infoError);
   if (out.infoError) return false;
   const std::string_view text = info.Text();
   for (std::string& fval : out.FVal) {

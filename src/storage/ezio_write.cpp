@@ -46,9 +46,8 @@ std::string Entry(std::string_view name, std::string_view value) {
 void EzIO::LoadBodyIfEmpty() {
   if (!body_.empty()) return;
   // The body belongs to the set that will be written, even while DataPath names a missing one.
-  const std::string path = recName_.empty() ? dataPath_ : RecordFilePath(recName_);
-  std::uint64_t length = 0;
-  const std::string text = text::TextToUtf8(io_.LoadB(path, 0, length));
+  const std::string path = recName_.empty() ? dataPath_ : SetFilePath(recName_);
+  const std::string text = text::TextToUtf8(source_->Load(path));
   const std::size_t firstBreak = text.find(rl::kCrLf);
   body_ = text.size() <= 2 || firstBreak == npos ? std::string(rl::kCrLf) : text.substr(firstBreak);
 }
