@@ -1,6 +1,7 @@
 // Listing a folder: what the walks, the folder listing and the file operations see of it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ ListResult ForEachInFolder(std::string_view logicalPath,
 // Local date-time text "YYYY-MM-DD HH:MM:SS" of a file time, and back (nothing when the text
 // is not in that form).
 std::string LocalDateTimeText(FileTime time);
+// The same text in `buffer`, without allocating; empty when the time has no such text.
+using DateTimeBuffer = std::array<char, 19>;
+std::string_view LocalDateTimeInto(FileTime time, DateTimeBuffer& buffer);
 std::optional<FileTime> ParseLocalDateTime(std::string_view text);
 
 }  // namespace kavo::platform

@@ -68,9 +68,9 @@ std::string RecordsAfterLineBreak(const std::string& path) {
   return data;
 }
 
+// One write: the facts go into the records in memory (tens of megabytes are written once).
 void FinishTempRecordSet(EzIO& zio, const ImageFiles& temp, const platform::DriveFacts& facts) {
   zio.SetData(RecordsAfterLineBreak(temp.Record()));
-  zio.SaveRecords(il::kTempImage, true);
   RecordFacts(zio, facts);
   zio.SaveRecords(il::kTempImage, false);
 }

@@ -20,6 +20,7 @@ std::string_view FolderOwnName(std::string_view folder) {
 }
 
 std::string_view CutToBytes(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;  // decoding never steps past the end
   std::size_t end = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
@@ -30,12 +31,14 @@ std::string_view CutToBytes(std::string_view text, std::size_t bytes) {
   return text.substr(0, end);
 }
 
-std::string InfoLine(std::string_view size, std::string_view dateTime, char kind,
-                     std::string_view name) {
-  std::string line(kInfoTextBytes, ' ');
-  const auto put = [&line](std::size_t column, std::string_view text, std::size_t room) {
+void AppendInfoLine(std::string& out, std::string_view size, std::string_view dateTime, char kind,
+                    std::string_view name) {
+  const std::size_t start = out.size();
+  out.append(kInfoTextBytes, ' ');
+  char* line = out.data() + start;
+  const auto put = [line](std::size_t column, std::string_view text, std::size_t room) {
     const std::string_view cut = CutToBytes(text, std::min(room, kInfoTextBytes - column));
-    line.replace(column, cut.size(), cut);
+    std::copy(cut.begin(), cut.end(), line + column);
   };
   put(kDateColumn, dateTime, kKindColumn - kDateColumn);
   // A size of more than 11 digits (100 GB and up) runs into the date: the size is what
@@ -43,6 +46,13 @@ std::string InfoLine(std::string_view size, std::string_view dateTime, char kind
   put(kSizeColumn, size, kKindColumn - kSizeColumn);
   line[kKindColumn] = kind;
   put(kNameColumn, name, kNameBytes);
+}
+
+std::string InfoLine(std::string_view size, std::string_view dateTime, char kind,
+                     std::string_view name) {
+  std::string line;
+  line.reserve(kInfoTextBytes);
+  AppendInfoLine(line, size, dateTime, kind, name);
   return line;
 }
 

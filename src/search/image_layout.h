@@ -60,6 +60,9 @@ std::string PrefixText(std::uint64_t count);
 // and as much of `name` from column 35 as fits in whole UTF-8 characters; blanks elsewhere.
 std::string InfoLine(std::string_view size, std::string_view dateTime, char kind,
                      std::string_view name);
+// The same line added to the end of `out`.
+void AppendInfoLine(std::string& out, std::string_view size, std::string_view dateTime, char kind,
+                    std::string_view name);
 
 // A folder's own name from its code as stored ("Docs\b.zip>") or its decoded path
 // ("Docs\b.zip\"): the last component, after a "/" for a directory inside an archive.

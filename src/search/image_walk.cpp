@@ -1,5 +1,9 @@
 #include "search/image_walk.h"
 
+#include <array>
+#include <charconv>
+#include <limits>
+
 #include "search/image_layout.h"
 #include "search/zip_directory.h"
 #include "storage/record_layout.h"
@@ -31,8 +35,19 @@ std::string Shown(std::string_view folder) {
   return std::string(folder);
 }
 
-std::string DateText(platform::FileTime time) {
-  return time == platform::FileTime{} ? std::string() : platform::LocalDateTimeText(time);
+std::string_view DateText(platform::FileTime time, platform::DateTimeBuffer& buffer) {
+  return time == platform::FileTime{} ? std::string_view()
+                                      : platform::LocalDateTimeInto(time, buffer);
+}
+
+// Sizes and dates are formatted into buffers: a build does it for every file.
+void AppendInfo(std::string& out, const platform::FolderEntry& entry, char kind) {
+  std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> size;
+  const auto [end, ec] = std::to_chars(size.data(), size.data() + size.size(), entry.size);
+  platform::DateTimeBuffer date;
+  il::AppendInfoLine(out, std::string_view(size.data(), static_cast<std::size_t>(end - size.data())),
+                     DateText(entry.modified, date), kind, entry.name);
+  out.append(rl::kCrLf);
 }
 
 }  // namespace
@@ -48,11 +63,13 @@ std::string ListedText(const ImageCounters& counters) {
          std::to_string(counters.folders) + " folders";
 }
 
+// The names are views into the walk's listing, which stays as it is until the folder is
+// written. Each file's info line is rl::kInfoLineBytes of `fileInfo`, line break included.
 struct ImageWalk::FolderContents {
   std::string ownInfo;
-  std::vector<std::string> fileNames;
-  std::vector<std::string> fileInfo;
-  std::vector<std::string> zipNames;
+  std::vector<std::string_view> fileNames;
+  std::string fileInfo;
+  std::vector<std::string_view> zipNames;
   std::vector<std::string> zipInfo;
   std::string zipLines;  // the archives' lines, each starting with CR LF
   std::vector<std::string> zipEntryInfo;
@@ -76,21 +93,22 @@ std::uint64_t ImageWalk::ListFile(const std::string& folder, platform::FileTime 
       continue;
     }
     folderBytes += entry.size;
-    const std::string size = std::to_string(entry.size);
     if (IsArchive(entry)) {
       contents.zipNames.push_back(entry.name);
-      contents.zipInfo.push_back(
-          il::InfoLine(size, DateText(entry.modified), il::kKindZip, entry.name));
+      std::string info;
+      AppendInfo(info, entry, il::kKindZip);
+      info.resize(rl::kInfoTextBytes);
+      contents.zipInfo.push_back(std::move(info));
     } else {
       contents.fileNames.push_back(entry.name);
-      contents.fileInfo.push_back(
-          il::InfoLine(size, DateText(entry.modified), il::kKindFile, entry.name));
+      AppendInfo(contents.fileInfo, entry, il::kKindFile);
     }
   }
   // The folder's own line: the total of its own files' sizes (what its size column can
   // meaningfully hold), its date, and whether it has sub-folders.
+  platform::DateTimeBuffer date;
   contents.ownInfo = il::InfoLine(
-      std::to_string(folderBytes), DateText(folderTime),
+      std::to_string(folderBytes), DateText(folderTime, date),
       contents.subFolders.empty() ? il::kKindFolder : il::kKindFolderWithSubfolders, {});
   ReadArchives(folder, contents);
   EmitFolder(folder, contents);
@@ -105,15 +123,16 @@ std::uint64_t ImageWalk::ListFile(const std::string& folder, platform::FileTime 
 
 void ImageWalk::ReadArchives(const std::string& folder, FolderContents& contents) {
   for (std::size_t i = 0; i < contents.zipNames.size() && !progress_.Yield(); ++i) {
-    std::string code = zio_.EncFolder(folder + contents.zipNames[i], 1);
+    const std::string path = folder + std::string(contents.zipNames[i]);
+    std::string code = zio_.EncFolder(path, 1);
     code.pop_back();  // the archive is a folder without its final ">"
     const ZipDirectory zip =
-        ReadZipDirectory(folder + contents.zipNames[i],
+        ReadZipDirectory(path,
                          ZipDirectoryRequest{code, contents.zipInfo[i], zio_.CaseSensitive()},
                          counters_.zipEntries, &progress_);
     if (zip.error) {
       ListDamagedItem(context_, folder, contents.zipNames[i], ErrorNumber(zip.error));
-      damagedArchives_.push_back(folder + contents.zipNames[i]);
+      damagedArchives_.push_back(path);
     }
     contents.zipLines += zip.lines;
     contents.zipEntryInfo.push_back(contents.zipInfo[i]);
@@ -139,9 +158,9 @@ void ImageWalk::EmitFolder(const std::string& folder, const FolderContents& cont
     info_.Append(rl::kCrLf);
     for (std::size_t i = next; i < next + count; ++i) {
       lines.append(contents.fileNames[i]).append(">|");
-      info_.Append(contents.fileInfo[i]);
-      info_.Append(rl::kCrLf);
     }
+    const std::size_t infoLine = rl::kInfoLineBytes;
+    info_.Append(std::string_view(contents.fileInfo).substr(next * infoLine, count * infoLine));
     next += count;
   } while (next < contents.fileNames.size());
   for (const std::string& line : contents.zipEntryInfo) {

@@ -25,6 +25,26 @@ std::optional<std::string> ParentFolder(std::string_view folder) {
   return std::string(folder.substr(0, folder.rfind('\\') + 1));
 }
 
+// Erases what `seen` lacks from `sorted`, ordered as `seen` is, in one pass beside it (a lookup
+// per folder was a tenth of an update at a million entries); returns the keys erased.
+template <typename Sorted, typename KeyOf>
+std::vector<std::string> EraseUnseen(Sorted& sorted, const std::set<std::string, std::less<>>& seen,
+                                     KeyOf keyOf) {
+  std::vector<std::string> erased;
+  auto at = seen.begin();
+  for (auto it = sorted.begin(); it != sorted.end();) {
+    const std::string& key = keyOf(*it);
+    while (at != seen.end() && *at < key) ++at;
+    if (at != seen.end() && *at == key) {
+      ++it;
+    } else {
+      erased.push_back(key);
+      it = sorted.erase(it);
+    }
+  }
+  return erased;
+}
+
 std::string AsFolder(std::string_view path) {
   std::string folder(path);
   if (!folder.ends_with('\\')) folder.push_back('\\');
@@ -213,11 +233,13 @@ void ImageWatch::Watch(const std::string& folder) {
 // Folders the last walk did not ask for are gone from the drive: their listings and watches go.
 void ImageWatch::Forget(const std::set<std::string, std::less<>>& seen) {
   std::lock_guard lock(listMutex_);
-  std::erase_if(listings_, [&seen](const auto& entry) { return !seen.contains(entry.first); });
-  const auto gone = [&seen](const std::string& folder) { return !seen.contains(folder); };
-  watch_.RemoveFoldersIf(gone);
-  std::erase_if(watched_, gone);
-  std::erase_if(unwatched_, [&seen](const std::string& folder) { return !seen.contains(folder); });
+  EraseUnseen(listings_, seen, [](const auto& entry) -> const std::string& { return entry.first; });
+  EraseUnseen(unwatched_, seen, [](const std::string& folder) -> const std::string& { return folder; });
+  const std::vector<std::string> gone =
+      EraseUnseen(watched_, seen, [](const std::string& folder) -> const std::string& { return folder; });
+  if (gone.empty()) return;
+  const std::set<std::string, std::less<>> dropped(gone.begin(), gone.end());
+  watch_.RemoveFoldersIf([&dropped](const std::string& folder) { return dropped.contains(folder); });
 }
 
 bool ImageWatch::TakeBatch(platform::ChangeBatch& batch, bool& whole) {

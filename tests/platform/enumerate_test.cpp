@@ -419,6 +419,10 @@ TEST_F(LocalTimeTest, TextDropsTheFractionTowardsThePast) {
   const FileTime epoch{};
   EXPECT_EQ(LocalDateTimeText(epoch + 1900ms), "1970-01-01 00:00:01");
   EXPECT_EQ(LocalDateTimeText(epoch - 500ms), "1969-12-31 23:59:59");
+  // The ends of what a file time holds, with every digit written.
+  EXPECT_EQ(LocalDateTimeText(FileTime::max()), "2262-04-11 23:47:16");
+  EXPECT_EQ(LocalDateTimeText(FileTime::min()), "1677-09-21 00:12:43");
+  EXPECT_EQ(LocalDateTimeText(epoch + std::chrono::seconds(1009872000)), "2002-01-01 08:00:00");
 }
 
 TEST_F(LocalTimeTest, MalformedTextIsRefused) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
 #include "platform/enumerate.h"
@@ -28,6 +27,7 @@ constexpr std::array<Field, 6> kFields = {{
     {17, 2, '\0'},  // second
 }};
 static_assert(kFields.back().offset + kFields.back().digits == kDateTimeChars);
+static_assert(std::tuple_size_v<DateTimeBuffer> == kDateTimeChars);
 
 constexpr int kTmYearBase = 1900;
 
@@ -87,18 +87,33 @@ bool FitsFileTime(time_t since) {
 
 }  // namespace
 
-std::string LocalDateTimeText(FileTime time) {
+// Digits written by hand: a build formats a date for every file, and snprintf was a sixth of
+// an image's update.
+std::string_view LocalDateTimeInto(FileTime time, DateTimeBuffer& buffer) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(time.time_since_epoch());
   const time_t since = static_cast<time_t>(seconds.count());
   std::tm local{};
   if (localtime_r(&since, &local) == nullptr) return {};
-  // Room for any int the fields could hold, so the compiler can prove nothing is cut; valid
-  // times always give exactly kDateTimeChars characters.
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %02d:%02d:%02d",
-                local.tm_year + kTmYearBase, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec);
-  return text.data();
+  const std::array<int, kFields.size()> values = {local.tm_year + kTmYearBase, local.tm_mon + 1,
+                                                  local.tm_mday,  local.tm_hour,
+                                                  local.tm_min,   local.tm_sec};
+  constexpr int kMostYear = 9999;
+  if (values[0] < 0 || values[0] > kMostYear) return {};
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    int value = values[i];
+    for (std::size_t d = kFields[i].digits; d-- > 0; value /= 10) {
+      buffer[kFields[i].offset + d] = static_cast<char>('0' + value % 10);
+    }
+    if (kFields[i].separatorAfter != '\0') {
+      buffer[kFields[i].offset + kFields[i].digits] = kFields[i].separatorAfter;
+    }
+  }
+  return {buffer.data(), kDateTimeChars};
+}
+
+std::string LocalDateTimeText(FileTime time) {
+  DateTimeBuffer buffer;
+  return std::string(LocalDateTimeInto(time, buffer));
 }
 
 std::optional<FileTime> ParseLocalDateTime(std::string_view text) {
