@@ -38,6 +38,15 @@ constexpr std::size_t kLeastPatternChars = 2;  // besides "*", in a typed search
 constexpr std::string_view kFilterDescriptionForm = "*(*?.*;*?.*) ";
 constexpr char kInactiveKeyMark = '>';
 
+// An image written moments ago gets its index from its writer (a build, a watch), which goes
+// on to write it; a search that wrote it too would double that work and end later.
+bool WrittenMomentsAgo(const std::string& path) {
+  constexpr auto kMoments = std::chrono::seconds(10);
+  std::error_code ec;
+  const std::optional<platform::FileStatus> status = platform::Status(path, ec);
+  return status && std::chrono::system_clock::now() - status->modified < kMoments;
+}
+
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
          text::EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
@@ -352,7 +361,9 @@ void SearchJob::SearchImage(const std::string& imageName, std::string_view conta
     ListMatches(found.matches, prefix, text::EqualsIgnoreCase(ImageKind(imageName), kLocalKind));
     // The next search of this image reads the index; a failed write costs only speed.
     std::error_code ec;
-    if (found.indexOutdated) WriteSearchIndex(sio_.DataPath(), ec);
+    if (found.indexOutdated && !WrittenMomentsAgo(sio_.DataPath())) {
+      WriteSearchIndex(sio_.DataPath(), ec);
+    }
   }
   sio_.SetLocked(false);
   sio_.SetStreamAs({}, 0);

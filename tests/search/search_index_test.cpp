@@ -39,6 +39,7 @@ using testing_support::ZipFileEntry;
 
 constexpr const char* kImageName = "Archives\\HD\\D";
 constexpr const char* kIndexFile = "Archives/HD/D-Search.idx";
+constexpr const char* kRecordFile = "Archives/HD/D.nvi";
 
 // Names and typed texts: ASCII in both cases, digits, letters that fold to letters of
 // another byte length or not at all, three- and four-byte characters, and the characters a
@@ -291,7 +292,7 @@ TEST_F(SearchIndexTest, AWildcardInsideAWordIsAnsweredFromTheIndex) {
 }
 
 // An index written for an earlier image is not read; the search that passed it over writes
-// a new one, which the next search reads.
+// a new one, which the next search reads. An image written moments ago is left to its writer.
 TEST_F(SearchIndexTest, AnIndexOlderThanItsImageIsNotUsed) {
   WriteFile(Root() / "old needle.txt", "");
   Build();
@@ -306,13 +307,24 @@ TEST_F(SearchIndexTest, AnIndexOlderThanItsImageIsNotUsed) {
   EXPECT_EQ(stale.matches.size(), 2U);
 
   struct Sink final : SearchResultSink {
-    void Deliver(std::vector<ResultRow>) override {}
+    std::size_t rows = 0;
+    void Deliver(std::vector<ResultRow> delivered) override { rows += delivered.size(); }
   } sink;
-  Progress progress;
-  SearchRequest request;
-  request.text = "needle";
-  EzIO sio(prompter_, "tester");
-  RunSearch(request, zio_, sio, sink, progress);
+  const auto search = [&] {
+    Progress progress;
+    SearchRequest request;
+    request.text = "needle";
+    EzIO sio(prompter_, "tester");
+    RunSearch(request, zio_, sio, sink, progress);
+  };
+  search();
+  EXPECT_EQ(sink.rows, 2U);
+  EXPECT_EQ(IndexBytes(), old);
+
+  const std::string record = home_.HostPath() + "/" + kRecordFile;
+  fs::last_write_time(record, fs::last_write_time(record) - std::chrono::minutes(1));
+  search();
+  EXPECT_EQ(sink.rows, 4U);
   EXPECT_NE(IndexBytes(), old);
   const FindResult fresh = FindIn("", "*needle*", true);
   EXPECT_TRUE(fresh.indexUsed);
