@@ -120,7 +120,7 @@ std::optional<std::string_view> EzIO::DictionaryName(std::size_t index) const {
     }
     headerStarts_.push_back(header.size() + 1);
   }
-  if (index + 1 >= headerStarts_.size()) return std::nullopt;
+  if (index >= headerStarts_.size() - 1) return std::nullopt;  // index + 1 may wrap
   return header.substr(headerStarts_[index], headerStarts_[index + 1] - headerStarts_[index] - 1);
 }
 

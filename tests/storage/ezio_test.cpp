@@ -300,6 +300,24 @@ TEST_F(EzIOTest, FolderCodes) {
   EXPECT_EQ(store_.DecodeFolder("1\\99\\x>"), "C:\\");  // an unknown index stops decoding
 }
 
+// A damaged image may hold any number where a dictionary number belongs: decoding stops at
+// the first one the dictionary lacks, whether the dictionary is in memory or read late.
+TEST_F(EzIOTest, NumbersTheDictionaryLacksStopDecoding) {
+  store_.SetStreamAs("Codes", kStreamCreate);
+  store_.Record("C:\\Windows\\System32\\x", "1");
+  ASSERT_TRUE(store_.SaveRecords());
+  EzIO late(prompter_, "tester");  // reads the header only when a name is asked for
+  ASSERT_FALSE(late.SetStreamAs("Codes"));
+  const char* const codes[] = {"1\\3\\x>", "1\\18446744073709551615\\x>",
+                               "1\\18446744073709551614\\x>", "1\\99999999999999999999\\x>",
+                               "1\\-1\\x>"};
+  for (const char* code : codes) {
+    EXPECT_EQ(store_.DecodeFolder(code), "C:\\") << code;
+    EXPECT_EQ(late.DecodeFolder(code), "C:\\") << code;
+  }
+  EXPECT_EQ(late.DecodeFolder("1\\2\\System32>"), "C:\\Windows\\System32\\");
+}
+
 TEST_F(EzIOTest, SelectingSets) {
   EXPECT_TRUE(store_.SetStreamAs("missing"));  // not created without bit 1
   EXPECT_FALSE(std::filesystem::exists(home_.HostPath() + "/missing.nvi"));
