@@ -25,6 +25,7 @@ bool MoveImage(const ImageFiles& from, const ImageFiles& to, std::error_code& ec
 
 void DeleteImage(const ImageFiles& image) {
   SettleRecordSet(image.Record());  // else a pending move would bring the image back
+  RemoveStagedRecordSet(image.Record());
   std::error_code ec;
   for (const std::string& path : {image.Record(), image.Info(), image.Preview(), image.Index()}) {
     platform::RemoveFile(path, ec);

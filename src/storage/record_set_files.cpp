@@ -65,4 +65,10 @@ void SettleRecordSet(std::string_view record) {
   }
 }
 
+void RemoveStagedRecordSet(std::string_view record) {
+  std::error_code ec;
+  platform::RemoveFile(Staged(InfoFileOf(record)), ec);
+  platform::RemoveFile(Staged(record), ec);
+}
+
 }  // namespace kavo

@@ -24,4 +24,8 @@ bool ReplaceRecordSet(std::string_view fromRecord, std::string_view toRecord,
 // when there is nothing to do (one file status); safe to run from several processes at once.
 void SettleRecordSet(std::string_view record);
 
+// Removes a staged pair that a crash left before its commit mark, which no opening ever
+// completes. Only for a set that is being deleted: elsewhere the pair may still be staging.
+void RemoveStagedRecordSet(std::string_view record);
+
 }  // namespace kavo

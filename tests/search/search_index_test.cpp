@@ -447,6 +447,17 @@ TEST_F(SearchIndexTest, DeletingAnImageDeletesItsIndex) {
   EXPECT_FALSE(fs::exists(home_.HostPath() + "/" + kIndexFile));
 }
 
+// A pair staged by a build killed before its commit mark is never completed; deleting the
+// image takes it too, and a completed pair is not brought back.
+TEST_F(SearchIndexTest, DeletingAnImageDeletesWhatAKilledBuildStaged) {
+  WriteFile(Root() / "needle.txt", "x");
+  Build();
+  const std::string base = home_.HostPath() + "/Archives/HD/";
+  for (const char* staged : {"D.nvi.new", "D-Info.nvi.new"}) WriteFile(base + staged, "x");
+  DeleteImage(ImageFiles::Named(kImageName));
+  EXPECT_TRUE(fs::is_empty(base)) << fs::directory_iterator(base)->path();
+}
+
 TEST(LiteralRunsTest, RunsAreReadAsTheMatcherReadsThePattern) {
   const struct {
     const char* pattern;
