@@ -8,6 +8,7 @@
 #include "platform/program_folder.h"
 #include "search/image_files.h"
 #include "search/image_layout.h"
+#include "search/packed_listing.h"
 #include "storage/ezio.h"
 #include "storage/utility_command.h"
 
@@ -202,8 +203,7 @@ platform::ListResult ImageWatch::List(std::string_view folder,
     std::lock_guard lock(listMutex_);
     seen_.insert(key);
     const auto known = listings_.find(key);
-    if (known != listings_.end()) {
-      out = known->second.entries;
+    if (known != listings_.end() && UnpackListing(known->second.entries, out)) {
       return known->second.result;
     }
   }
@@ -212,7 +212,9 @@ platform::ListResult ImageWatch::List(std::string_view folder,
   const platform::ListResult result = platform::ListFolder(folder, out, deadline, ec);
   std::lock_guard lock(listMutex_);
   ++foldersRead_;
-  if (result != platform::ListResult::kStopped) listings_[std::move(key)] = {result, out};
+  if (result != platform::ListResult::kStopped) {
+    listings_[std::move(key)] = {result, PackListing(out)};
+  }
   return result;
 }
 

@@ -80,7 +80,7 @@ class ImageWatch {
  private:
   struct Listing {
     platform::ListResult result = platform::ListResult::kOk;
-    std::vector<platform::FolderEntry> entries;
+    std::string entries;  // packed: a watch of a large drive keeps a million of them
   };
 
   ImageWatchUpdate Update(std::stop_token stop, bool whole);
