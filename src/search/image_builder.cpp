@@ -163,7 +163,7 @@ ImageBuildResult Build::Run(char letter) {
   std::optional<FolderReadAhead> readAhead;
   if (ShouldReadAhead(options_.oneThread)) readAhead.emplace(options_.listFolder, root, deadline);
   ImageWalk walk(zio_, context_, progress_, records, info, deadline,
-                 readAhead ? readAhead->Lister() : options_.listFolder);
+                 readAhead ? readAhead->Lister() : options_.listFolder, options_.readArchive);
   std::error_code ec;
   const auto rootStatus = platform::Status(root, ec);
   walk.ListFile(root, rootStatus ? rootStatus->modified : platform::FileTime{});

@@ -44,6 +44,8 @@ struct ImageBuildOptions {
   // Reads folders on the walking thread itself instead of a second one: for one-core
   // machines and for checking that both ways give the same image.
   bool oneThread = false;
+  // How archives are read; none: from the disk each time.
+  ArchiveReader readArchive = nullptr;
 };
 
 // Why `label` cannot name an image ("the label is empty", "a label cannot hold any of ..."):

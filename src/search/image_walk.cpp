@@ -126,10 +126,10 @@ void ImageWalk::ReadArchives(const std::string& folder, FolderContents& contents
     const std::string path = folder + std::string(contents.zipNames[i]);
     std::string code = zio_.EncFolder(path, 1);
     code.pop_back();  // the archive is a folder without its final ">"
+    const ZipDirectoryRequest request{code, contents.zipInfo[i], zio_.CaseSensitive()};
     const ZipDirectory zip =
-        ReadZipDirectory(path,
-                         ZipDirectoryRequest{code, contents.zipInfo[i], zio_.CaseSensitive()},
-                         counters_.zipEntries, &progress_);
+        readArchive_ ? readArchive_(path, request, counters_.zipEntries, &progress_)
+                     : ReadZipDirectory(path, request, counters_.zipEntries, &progress_);
     if (zip.error) {
       ListDamagedItem(context_, folder, contents.zipNames[i], ErrorNumber(zip.error));
       damagedArchives_.push_back(path);

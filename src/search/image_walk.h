@@ -12,6 +12,7 @@
 #include "platform/enumerate.h"
 #include "platform/progress.h"
 #include "search/image_files.h"
+#include "search/zip_directory.h"
 #include "storage/ezio.h"
 #include "storage/utility_command.h"
 
@@ -36,6 +37,13 @@ using FolderLister =
 // drive.
 bool IsWalkableFolder(const platform::FolderEntry& entry);
 
+// Reads an archive's directory for the walk (ReadZipDirectory's arguments); a watch keeps
+// what it read of archives that did not change.
+using ArchiveReader = std::function<ZipDirectory(std::string_view path,
+                                                 const ZipDirectoryRequest& request,
+                                                 std::uint64_t& entryCount,
+                                                 const Progress* progress)>;
+
 class ImageWalk {
  public:
   // `zio` has the record set under construction selected: its dictionary receives the folder
@@ -43,14 +51,15 @@ class ImageWalk {
   // `folderDeadline` limits each folder's opening (a sleeping drive); fixed disks need none.
   ImageWalk(EzIO& zio, UtilityContext& context, Progress& progress, AppendFile& records,
             AppendFile& info, std::chrono::milliseconds folderDeadline,
-            FolderLister listFolder = platform::ListFolder)
+            FolderLister listFolder = platform::ListFolder, ArchiveReader readArchive = {})
       : zio_(zio),
         context_(context),
         progress_(progress),
         records_(records),
         info_(info),
         folderDeadline_(folderDeadline),
-        listFolder_(std::move(listFolder)) {}
+        listFolder_(std::move(listFolder)),
+        readArchive_(std::move(readArchive)) {}
 
   // Walks `folder` (a logical path ending with "\") and everything below it; the total size
   // of the files met. Returns early once a stop is requested.
@@ -75,6 +84,7 @@ class ImageWalk {
   AppendFile& info_;
   std::chrono::milliseconds folderDeadline_;
   FolderLister listFolder_;
+  ArchiveReader readArchive_;  // none: each archive is read from the disk
   ImageCounters counters_;
   std::vector<std::string> unreadableFolders_;
   std::vector<std::string> damagedArchives_;

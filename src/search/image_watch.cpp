@@ -9,6 +9,7 @@
 #include "search/image_files.h"
 #include "search/image_layout.h"
 #include "search/packed_listing.h"
+#include "storage/record_layout.h"
 #include "storage/ezio.h"
 #include "storage/utility_command.h"
 
@@ -44,6 +45,10 @@ std::vector<std::string> EraseUnseen(Sorted& sorted, const std::set<std::string,
     }
   }
   return erased;
+}
+
+std::size_t ArchiveBytes(const ZipDirectory& directory) {
+  return directory.lines.size() + directory.infoLines.size() * record_layout::kInfoTextBytes;
 }
 
 std::string AsFolder(std::string_view path) {
@@ -161,16 +166,22 @@ ImageWatchUpdate ImageWatch::Update(std::stop_token stop, bool whole) {
     // Watches too: a folder made again in the place of one that was watched is not watched.
     std::lock_guard lock(listMutex_);
     listings_.clear();
+    archives_.clear();
     unwatched_.clear();
     watched_.clear();
     watch_.RemoveAll();
   }
   seen_.clear();
+  archivesSeen_.clear();
   foldersRead_ = 0;
   ImageBuildOptions options;
   options.listFolder = [this](std::string_view folder, std::vector<platform::FolderEntry>& out,
                               std::chrono::milliseconds deadline, std::error_code& ec) {
     return List(folder, out, deadline, ec);
+  };
+  options.readArchive = [this](std::string_view path, const ZipDirectoryRequest& request,
+                               std::uint64_t& entryCount, const Progress* progress) {
+    return ReadArchive(path, request, entryCount, progress);
   };
   // Reading ahead only pays when most folders come from the disk.
   options.oneThread = !whole;
@@ -192,6 +203,53 @@ ImageWatchUpdate ImageWatch::Update(std::stop_token stop, bool whole) {
   NoteUnwatched();
   update.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   return update;
+}
+
+// An archive read before, in a folder that has not changed since, is given as it was read
+// (the same code and info line: the archive's size and date are in the latter). A watch of
+// a drive full of archives would otherwise read every one of them for each change.
+ZipDirectory ImageWatch::ReadArchive(std::string_view path, const ZipDirectoryRequest& request,
+                                     std::uint64_t& entryCount, const Progress* progress) {
+  constexpr std::size_t kMostArchiveBytes = std::size_t{64} << 20;
+  std::unique_lock lock(listMutex_);
+  archivesSeen_.emplace(path);
+  const auto known = archives_.find(path);
+  if (known != archives_.end() && known->second.code == request.archiveCode &&
+      known->second.infoLine == request.archiveInfoLine &&
+      known->second.exactCase == request.exactCase) {
+    entryCount += known->second.entries;
+    return known->second.directory;
+  }
+  lock.unlock();
+  const std::uint64_t before = entryCount;
+  ZipDirectory directory = ReadZipDirectory(path, request, entryCount, progress);
+  if (directory.stopped) return directory;
+  const std::size_t bytes = ArchiveBytes(directory);
+  lock.lock();
+  if (const auto old = archives_.find(path); old != archives_.end()) {
+    archiveBytes_ -= ArchiveBytes(old->second.directory);
+    archives_.erase(old);
+  }
+  if (archiveBytes_ + bytes <= kMostArchiveBytes) {
+    archiveBytes_ += bytes;
+    archives_.emplace(std::string(path),
+                      Archive{std::string(request.archiveCode), std::string(request.archiveInfoLine),
+                              request.exactCase, directory, entryCount - before});
+  }
+  return directory;
+}
+
+// The archives directly in `folder`, or all below it.
+void ImageWatch::ForgetArchives(std::string_view folder, bool below) {
+  for (auto it = archives_.lower_bound(folder);
+       it != archives_.end() && it->first.starts_with(folder);) {
+    if (!below && it->first.find('\\', folder.size()) != std::string::npos) {
+      ++it;
+      continue;
+    }
+    archiveBytes_ -= ArchiveBytes(it->second.directory);
+    it = archives_.erase(it);
+  }
 }
 
 // The walk's lister: a folder read before and unchanged since is given as it was read.
@@ -237,6 +295,10 @@ void ImageWatch::Forget(const std::set<std::string, std::less<>>& seen) {
   std::lock_guard lock(listMutex_);
   EraseUnseen(listings_, seen, [](const auto& entry) -> const std::string& { return entry.first; });
   EraseUnseen(unwatched_, seen, [](const std::string& folder) -> const std::string& { return folder; });
+  EraseUnseen(archives_, archivesSeen_,
+              [](const auto& entry) -> const std::string& { return entry.first; });
+  archiveBytes_ = 0;
+  for (const auto& [path, archive] : archives_) archiveBytes_ += ArchiveBytes(archive.directory);
   const std::vector<std::string> gone =
       EraseUnseen(watched_, seen, [](const std::string& folder) -> const std::string& { return folder; });
   if (gone.empty()) return;
@@ -274,6 +336,7 @@ bool ImageWatch::Changed(const platform::FolderChange& change) {
 void ImageWatch::ReadAgain(std::string_view folder) {
   std::lock_guard lock(listMutex_);
   if (const auto found = listings_.find(folder); found != listings_.end()) listings_.erase(found);
+  ForgetArchives(folder, false);
   if (const std::optional<std::string> parent = ParentFolder(folder)) {
     if (const auto found = listings_.find(*parent); found != listings_.end()) {
       listings_.erase(found);
@@ -284,6 +347,7 @@ void ImageWatch::ReadAgain(std::string_view folder) {
 // Its watches are made again too: the same path may now be another folder.
 void ImageWatch::ReadTreeAgain(const std::string& folder) {
   std::lock_guard lock(listMutex_);
+  ForgetArchives(folder, true);
   const auto under = [&folder](const std::string& path) { return path.starts_with(folder); };
   listings_.erase(listings_.lower_bound(folder),
                   std::find_if_not(listings_.lower_bound(folder), listings_.end(),

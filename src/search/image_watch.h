@@ -83,7 +83,19 @@ class ImageWatch {
     std::string entries;  // packed: a watch of a large drive keeps a million of them
   };
 
+  // An archive as last read, kept while its folder does not change.
+  struct Archive {
+    std::string code;
+    std::string infoLine;
+    bool exactCase = false;
+    ZipDirectory directory;
+    std::uint64_t entries = 0;
+  };
+
   ImageWatchUpdate Update(std::stop_token stop, bool whole);
+  ZipDirectory ReadArchive(std::string_view path, const ZipDirectoryRequest& request,
+                           std::uint64_t& entryCount, const Progress* progress);
+  void ForgetArchives(std::string_view folder, bool below);
   platform::ListResult List(std::string_view folder, std::vector<platform::FolderEntry>& out,
                             std::chrono::milliseconds deadline, std::error_code& ec);
   void Watch(const std::string& folder);
@@ -109,6 +121,9 @@ class ImageWatch {
   std::set<std::string, std::less<>> watched_;
   std::set<std::string, std::less<>> unwatched_;
   std::set<std::string, std::less<>> seen_;  // the folders the current image walk asked for
+  std::map<std::string, Archive, std::less<>> archives_;  // by the archive's path
+  std::set<std::string, std::less<>> archivesSeen_;      // the archives the current walk read
+  std::size_t archiveBytes_ = 0;
   std::size_t foldersRead_ = 0;
   bool limitNoted_ = false;
   std::jthread thread_;

@@ -206,6 +206,16 @@ TEST_F(ImageWatchTest, EveryStepOfAScriptedSequenceEndsEqualToAFreshBuild) {
        [](const ImageWatchTest& t) {
          WriteFile(t.At("music/album.zip"), testing_support::ZipBytes({{"three.txt", "3"}}));
        }},
+      // Only the change itself says the archive is not the one read before.
+      {"an archive rewritten to the same size and date",
+       [](const ImageWatchTest& t) {
+         const fs::path zip = t.At("music/album.zip");
+         const auto before = fs::last_write_time(zip);
+         const std::uintmax_t size = fs::file_size(zip);
+         WriteFile(zip, testing_support::ZipBytes({{"three.txx", "3"}}));
+         ASSERT_EQ(fs::file_size(zip), size);
+         fs::last_write_time(zip, before);
+       }},
       {"a folder tree deleted",
        [](const ImageWatchTest& t) { fs::remove_all(t.At("papers/old")); }},
       // The new folder at the old path is not the one that was read there.
