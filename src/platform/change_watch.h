@@ -71,6 +71,7 @@ class ChangeWatch {
   bool MarkFileSystem(const std::string& host, const std::string& fsid);
   bool OpenFolderWatch();
   ChangeBatch ReadUntil(int waitMs, int wake);
+  bool Settle(int wake, int left);
   void ReadReady(ChangeBatch& batch);
   void ReadFolderWatch(ChangeBatch& batch);
   void ReadMarks(ChangeBatch& batch);

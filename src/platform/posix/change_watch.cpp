@@ -32,12 +32,16 @@ constexpr std::uint64_t kMarkMask = FAN_CREATE | FAN_DELETE | FAN_MODIFY | FAN_C
                                     FAN_MOVED_FROM | FAN_MOVED_TO | FAN_ATTRIB |
                                     FAN_DELETE_SELF | FAN_MOVE_SELF | FAN_ONDIR;
 constexpr std::size_t kReadBytes = 64 * 1024;
+// How long the events of folders not watched gather before they are read and passed over.
+constexpr int kSettleMs = 50;
 constexpr std::size_t kFsidBytes = sizeof(__kernel_fsid_t);
 // struct file_handle without its bytes: handle_bytes, handle_type.
 constexpr std::size_t kHandleHeadBytes = sizeof(std::uint32_t) + sizeof(std::int32_t);
 // The handle fanotify reports (AT_HANDLE_FID, Linux 6.5); older kernels refuse the flag and
 // give the same handle without it.
 constexpr int kHandleFid = 0x200;
+// A folder's key, made in place: file system id, handle type, handle.
+using KeyBuffer = std::array<char, kFsidBytes + sizeof(std::int32_t) + MAX_HANDLE_SZ>;
 
 // A folder as a file system watch knows it; `key` empty when its file system gives no handles.
 struct FolderId {
@@ -47,8 +51,7 @@ struct FolderId {
 
 // The key from the handle bytes in place; false when the handle is longer than any folder's.
 bool KeyOf(std::string_view fsid, std::int32_t type, std::string_view handle,
-           std::array<char, kFsidBytes + sizeof(std::int32_t) + MAX_HANDLE_SZ>& out,
-           std::string_view& key) {
+           KeyBuffer& out, std::string_view& key) {
   if (fsid.size() != kFsidBytes || handle.size() > MAX_HANDLE_SZ) return false;
   std::memcpy(out.data(), fsid.data(), kFsidBytes);
   std::memcpy(out.data() + kFsidBytes, &type, sizeof type);
@@ -71,7 +74,7 @@ void AddNamedChange(std::span<const char> record,
   std::memcpy(&handleType, record.data() + kFsidAt + kFsidBytes + sizeof handleBytes,
               sizeof handleType);
   if (handleBytes > record.size() - kHandleAt) return;
-  std::array<char, kFsidBytes + sizeof(std::int32_t) + MAX_HANDLE_SZ> buffer;
+  KeyBuffer buffer;
   std::string_view key;
   if (!KeyOf(std::string_view(record.data() + kFsidAt, kFsidBytes), handleType,
              std::string_view(record.data() + kHandleAt, handleBytes), buffer, key)) {
@@ -80,7 +83,8 @@ void AddNamedChange(std::span<const char> record,
   const auto folder = folders.find(key);
   if (folder == folders.end()) return;
   const std::size_t nameAt = kHandleAt + handleBytes;
-  std::string_view name(record.data() + nameAt, strnlen(record.data() + nameAt, record.size() - nameAt));
+  const char* text = record.data() + nameAt;
+  std::string_view name(text, strnlen(text, record.size() - nameAt));
   if (name == ".") name = {};
   batch.changes.push_back({folder->second, HostNameToLogical(name)});
 }
@@ -140,7 +144,7 @@ int RemainingMs(std::chrono::steady_clock::time_point until) {
 
 std::string FolderHandleKey(std::string_view fsid, std::int32_t handleType,
                             std::string_view handle) {
-  std::array<char, kFsidBytes + sizeof(std::int32_t) + MAX_HANDLE_SZ> buffer;
+  KeyBuffer buffer;
   std::string_view key;
   if (!KeyOf(fsid, handleType, handle, buffer, key)) return {};
   return std::string(key);
@@ -341,7 +345,16 @@ ChangeBatch ChangeWatch::ReadUntil(int waitMs, int wake) {
     if ((ready[0].revents & POLLIN) == 0) return batch;  // an error on the queue: no busy loop
     ReadReady(batch);
     if (!batch.Empty() || left == 0) return batch;
+    if (fileSystemWatch_ >= 0 && Settle(wake, left)) return batch;
   }
+}
+
+// Only other folders changed: their events are left to gather for a moment, so that a busy file
+// system wakes the watch a few times a second rather than at every write. True when woken.
+bool ChangeWatch::Settle(int wake, int left) {
+  const int pause = left < 0 ? kSettleMs : std::min(left, kSettleMs);
+  pollfd woken{wake, POLLIN, 0};
+  return poll(&woken, wake < 0 ? 0 : 1, pause) > 0;
 }
 
 void ChangeWatch::ReadReady(ChangeBatch& batch) {
