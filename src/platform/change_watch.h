@@ -83,6 +83,7 @@ class ChangeWatch {
   // file system id + file handle -> logical folder
   std::map<std::string, std::string, std::less<>> handles_;
   std::map<std::string, bool> marks_;  // file system id -> marked (false: the mark was refused)
+  std::map<std::uint64_t, std::string> fsids_;  // device -> file system id
 };
 
 // How many folders one user may watch on this system (fs.inotify.max_user_watches);

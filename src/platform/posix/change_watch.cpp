@@ -105,11 +105,12 @@ void AddEventInfo(std::span<const char> info,
   }
 }
 
-// The folder's file system and handle; false (with `ec`) when it is no folder to watch.
-bool ReadFolderId(const std::string& host, FolderId& id, std::error_code& ec) {
+// The folder's file system and handle; false (with `ec`) when it is no folder to watch. The
+// file system ids of devices seen before are in `fsids`.
+bool ReadFolderId(const std::string& host, std::map<std::uint64_t, std::string>& fsids,
+                  FolderId& id, std::error_code& ec) {
   struct stat info {};
-  struct statfs fileSystem {};
-  if (stat(host.c_str(), &info) != 0 || statfs(host.c_str(), &fileSystem) != 0) {
+  if (stat(host.c_str(), &info) != 0) {
     ec = std::error_code(errno, std::generic_category());
     return false;
   }
@@ -117,7 +118,17 @@ bool ReadFolderId(const std::string& host, FolderId& id, std::error_code& ec) {
     ec = std::make_error_code(std::errc::not_a_directory);
     return false;
   }
-  id.fsid.assign(reinterpret_cast<const char*>(&fileSystem.f_fsid), kFsidBytes);
+  auto known = fsids.find(info.st_dev);
+  if (known == fsids.end()) {
+    struct statfs fileSystem {};
+    if (statfs(host.c_str(), &fileSystem) != 0) {
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(&fileSystem.f_fsid);
+    known = fsids.emplace(info.st_dev, std::string(bytes, kFsidBytes)).first;
+  }
+  id.fsid = known->second;
   alignas(file_handle) std::array<char, sizeof(file_handle) + MAX_HANDLE_SZ> buffer{};
   auto* handle = reinterpret_cast<file_handle*>(buffer.data());
   int mountId = 0;
@@ -228,7 +239,7 @@ bool ChangeWatch::AddFolder(std::string_view folder, std::error_code& ec) {
   }
   if (fileSystemWatch_ < 0) return AddByWatch(folder, *host, ec);
   FolderId id;
-  if (!ReadFolderId(*host, id, ec)) return false;
+  if (!ReadFolderId(*host, fsids_, id, ec)) return false;
   if (id.key.empty() || !MarkFileSystem(*host, id.fsid)) return AddByWatch(folder, *host, ec);
   handles_[id.key] = std::string(folder);
   return true;
