@@ -113,9 +113,35 @@ TEST_P(ChangeWatchTest, OtherFoldersAndRemovedWatchesStayQuiet) {
 }
 
 TEST_P(ChangeWatchTest, MissingFolderIsRefused) {
-  std::error_code ec;
-  EXPECT_FALSE(watch_.AddFolder("W:\\nowhere", ec));
-  EXPECT_TRUE(ec);
+  for (const char* place : {"W:\\nowhere", "W:\\watched\\old.txt"}) {
+    std::error_code ec;
+    EXPECT_FALSE(watch_.AddFolder(place, ec)) << place;
+    EXPECT_TRUE(ec) << place;
+    EXPECT_FALSE(watch_.Watching(place)) << place;
+  }
+}
+
+// Changes in folders not watched (on a watched file system they are still read) do not end a
+// wait: it lasts until a watched folder changes.
+TEST_P(ChangeWatchTest, ChangesElsewhereDoNotEndTheWait) {
+  std::stop_source stop;
+  auto waiting = std::async(std::launch::async, [&] { return watch_.Read(-1, stop.get_token()); });
+  for (int i = 0; i < 5; ++i) std::ofstream(Host("other/busy" + std::to_string(i))) << i;
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  std::ofstream(Host("watched/late.txt")) << "x";
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const ChangeBatch batch = waiting.get();
+  ASSERT_FALSE(batch.changes.empty());
+  EXPECT_TRUE(std::ranges::all_of(batch.changes, [](const FolderChange& change) {
+    return change.folder == "W:\\watched";
+  }));
+  watch_.Read(100);  // the rest of that file's events
+
+  // A timed wait, too, lasts its time (it can only be longer on a loaded machine).
+  std::ofstream(Host("other/busy")) << "again";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(watch_.Read(150).Empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
 }
 
 // A wait without limit ends with a change, or with nothing as soon as a stop is requested.
