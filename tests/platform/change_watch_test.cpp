@@ -356,5 +356,23 @@ TEST(ChangeWatchEvents, FileSystemRecordsAreMappedByHandleAndDamageStopsSafely) 
   }
 }
 
+// Cut anywhere, a read gives the changes of the whole records before the cut and nothing else.
+TEST(ChangeWatchEvents, FileSystemRecordsCutAtEveryLength) {
+  const std::string handle("\x10\x20\x30\x40", 4);
+  const std::map<std::string, std::string, std::less<>> folders{
+      {FolderHandleKey(kFsid, kHandleType, handle), "C:\\b"}};
+  const std::vector<char> first = FileSystemEvent(FAN_CREATE, handle, "one");
+  const std::vector<char> second = FileSystemEvent(FAN_ATTRIB, handle, "a longer name.txt");
+  const std::vector<char> bytes = Joined({first, second});
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    ChangeBatch batch;
+    AddFileSystemEvents(std::span<const char>(bytes.data(), length), folders, batch);
+    const std::size_t whole = length == bytes.size() ? 2 : length >= first.size() ? 1 : 0;
+    ASSERT_EQ(batch.changes.size(), whole) << "cut at " << length;
+    const std::vector<std::string> names{"one", "a longer name.txt"};
+    for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(batch.changes[i].name, names[i]);
+  }
+}
+
 }  // namespace
 }  // namespace kavo::platform
