@@ -85,7 +85,11 @@ def main():
                     sys.exit(f"{word} was not found within 30 s")
                 time.sleep(0.1)
             latencies.append(time.monotonic() - made)
-            update_lines += wait_for_line(watch.stderr, " updated in ", 30)[-1:]
+            seen = wait_for_line(watch.stderr, " updated in ", 30)
+            for line in seen:
+                if "through" in line:
+                    print(line.removeprefix("kavo: "))  # how the drive is watched
+            update_lines += seen[-1:]
             os.remove(path)
             update_lines += wait_for_line(watch.stderr, " updated in ", 30)[-1:]
         latencies.sort()

@@ -28,17 +28,28 @@ struct ChangeBatch {
 
 class ChangeWatch {
  public:
-  ChangeWatch();
+  enum class Method {
+    kFolders,         // one inotify watch per folder, within the system's limit of them
+    kWholeFileSystem  // one fanotify mark per file system; folders are told apart by handle
+  };
+
+  // The whole-file-system method needs CAP_SYS_ADMIN and a file system that reports handles;
+  // without them (for the process, or for one folder's file system) folders are watched one
+  // by one.
+  explicit ChangeWatch(Method method = Method::kFolders);
   ~ChangeWatch();
   ChangeWatch(const ChangeWatch&) = delete;
   ChangeWatch& operator=(const ChangeWatch&) = delete;
 
   // False when the system gave no watch (then nothing is ever reported).
   bool Ready() const { return handle_ >= 0; }
+  // kWholeFileSystem while every folder is watched through a file system mark.
+  Method UsedMethod() const;
   // Something an event loop can wait on for readability; -1 when not Ready().
   int Handle() const { return handle_; }
 
-  // Watches the folder's own entries (not its sub-folders). Adding it twice is harmless.
+  // Watches the folder's own entries (not its sub-folders). Adding it twice is harmless; a
+  // folder added again under a new path (it was renamed) is then reported under that path.
   bool AddFolder(std::string_view folder, std::error_code& ec);
   void RemoveFolder(std::string_view folder);
   void RemoveAll();
@@ -55,10 +66,24 @@ class ChangeWatch {
   ChangeBatch Read(int waitMs, const std::stop_token& stop);
 
  private:
+  bool AddByHandle(std::string_view folder, const std::string& host, std::error_code& ec);
+  bool AddByWatch(std::string_view folder, const std::string& host, std::error_code& ec);
+  bool MarkFileSystem(const std::string& host, const std::string& fsid);
+  bool OpenFolderWatch();
+  ChangeBatch ReadUntil(int waitMs, int wake);
+  bool Settle(int wake, int left);
   void ReadReady(ChangeBatch& batch);
+  void ReadFolderWatch(ChangeBatch& batch);
+  void ReadMarks(ChangeBatch& batch);
 
-  int handle_ = -1;
+  int handle_ = -1;         // what Read waits on: the inotify queue, or both queues
+  int folderWatch_ = -1;    // inotify
+  int fileSystemWatch_ = -1;  // fanotify
   std::map<int, std::string> folders_;  // watch descriptor -> logical folder
+  // file system id + file handle -> logical folder
+  std::map<std::string, std::string, std::less<>> handles_;
+  std::map<std::string, bool> marks_;  // file system id -> marked (false: the mark was refused)
+  std::map<std::uint64_t, std::string> fsids_;  // device -> file system id
 };
 
 // How many folders one user may watch on this system (fs.inotify.max_user_watches);

@@ -95,7 +95,8 @@ ImageWatch::ImageWatch(std::string root, Prompter& prompter, ImageWatchOptions o
     : root_(AsFolder(root)),
       prompter_(prompter),
       options_(std::move(options)),
-      programFolder_(AsFolder(platform::ProgramFolder())) {}
+      programFolder_(AsFolder(platform::ProgramFolder())),
+      watch_(options_.watchMethod) {}
 
 ImageWatch::~ImageWatch() { Stop(); }
 
@@ -119,6 +120,7 @@ void ImageWatch::Run(std::stop_token stop) {
       const ImageWatchUpdate update = Update(stop, whole);
       if (stop.stop_requested()) break;
       if (options_.onUpdate) options_.onUpdate(update);
+      NoteMethod();
       whole = update.outcome != ImageBuildOutcome::kDone;  // a failed image is made again whole
       due = false;
     }
@@ -280,7 +282,8 @@ void ImageWatch::Watch(const std::string& folder) {
   std::lock_guard lock(listMutex_);
   if (watched_.contains(folder) || Ignored(folder)) return;
   std::error_code ec;
-  const bool room = watched_.size() < options_.watchCap;
+  const bool room = watch_.UsedMethod() == platform::ChangeWatch::Method::kWholeFileSystem ||
+                    watched_.size() < options_.watchCap;
   if (room && watch_.AddFolder(folder, ec)) {
     watched_.insert(folder);
     unwatched_.erase(folder);
@@ -378,6 +381,19 @@ void ImageWatch::NoteUnwatched() {
                          .count()) +
       " s. To raise the limit: sudo sysctl fs.inotify.max_user_watches=N, and to keep it, "
       "a line fs.inotify.max_user_watches=N in a file under /etc/sysctl.d/.");
+}
+
+void ImageWatch::NoteMethod() {
+  std::string notice;
+  {
+    std::lock_guard lock(listMutex_);
+    if (methodNoted_ || watched_.empty() || !options_.onNotice) return;
+    methodNoted_ = true;
+    notice = watch_.UsedMethod() == platform::ChangeWatch::Method::kWholeFileSystem
+                 ? "watching " + root_ + " through fanotify (the whole file system)"
+                 : "watching " + root_ + " through inotify (one watch per folder)";
+  }
+  options_.onNotice(notice);
 }
 
 }  // namespace kavo::search

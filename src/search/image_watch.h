@@ -41,11 +41,15 @@ struct ImageWatchOptions {
   std::chrono::milliseconds longest{1000};
   // How often folders that could not be watched are read again.
   std::chrono::milliseconds unwatchedEvery{std::chrono::seconds(30)};
-  // At most this many folders are watched; the system's own limit applies too.
+  // At most this many folders are watched one by one; the system's own limit applies too.
   std::size_t watchCap = static_cast<std::size_t>(-1);
+  // The whole file system is watched where the process may (then no folder limit applies);
+  // tests ask for folder watches to try both.
+  platform::ChangeWatch::Method watchMethod = platform::ChangeWatch::Method::kWholeFileSystem;
   // Hears each image made, on the watching thread.
   std::function<void(const ImageWatchUpdate&)> onUpdate;
-  // Hears what the person should know: folders left unwatched and why (once), lost changes.
+  // Hears what the person should know: how the drive is watched and folders left unwatched
+  // and why (each once), lost changes.
   std::function<void(const std::string&)> onNotice;
   // Sees each batch of changes before it is acted on (tests lose events here).
   std::function<void(platform::ChangeBatch&)> onChanges;
@@ -109,6 +113,7 @@ class ImageWatch {
   void ReadTreeAgain(const std::string& folder);
   bool Ignored(std::string_view folder) const;
   void NoteUnwatched();
+  void NoteMethod();
   int WaitMs(std::chrono::steady_clock::time_point until) const;
 
   std::string root_;
@@ -126,6 +131,7 @@ class ImageWatch {
   std::size_t archiveBytes_ = 0;
   std::size_t foldersRead_ = 0;
   bool limitNoted_ = false;
+  bool methodNoted_ = false;
   std::jthread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -122,10 +123,18 @@ class ImageWatchTest : public ::testing::Test {
     fs::create_directories(At("empty"));
   }
 
-  // Watches D: until the test ends; each image made is recorded as the watch left it.
+  // Watches D: until the test ends; each image made is recorded as the watch left it, and
+  // each notice kept.
   void StartWatch(ImageWatchOptions options = {}) {
     options.onUpdate = [this](const ImageWatchUpdate& update) {
       recorder_.Add({update, ImageUnder(home_.HostPath())});
+    };
+    options.onNotice = [this, told = std::move(options.onNotice)](const std::string& notice) {
+      {
+        std::lock_guard lock(noticeMutex_);
+        notices_.push_back(notice);
+      }
+      if (told) told(notice);
     };
     watch_ = std::make_unique<ImageWatch>("D:\\", prompter_, std::move(options));
     watch_->Start();
@@ -169,7 +178,46 @@ class ImageWatchTest : public ::testing::Test {
   TempFolder fresh_;  // the program folder of the fresh builds
   ScriptedPrompter prompter_;
   Recorder recorder_;
+  std::mutex noticeMutex_;
+  std::vector<std::string> notices_;
   std::unique_ptr<ImageWatch> watch_;  // last: stopped before what it uses goes
+};
+
+using Method = platform::ChangeWatch::Method;
+
+// The sequences below run for both ways of watching: one watch per folder, and the whole file
+// system (where this process may: as root on a file system with handles).
+class ImageWatchMethodTest : public ImageWatchTest, public testing::WithParamInterface<Method> {
+ public:
+  void SetUp() override {
+    if (GetParam() != Method::kWholeFileSystem) return;
+    platform::ChangeWatch probe(Method::kWholeFileSystem);
+    std::error_code ec;
+    if (!probe.AddFolder("D:\\", ec) || probe.UsedMethod() != Method::kWholeFileSystem) {
+      GTEST_SKIP() << "this process may not watch a whole file system here";
+    }
+  }
+
+  ImageWatchOptions Options() const {
+    ImageWatchOptions options;
+    options.watchMethod = GetParam();
+    return options;
+  }
+
+  // The person is told once how the drive is watched: the method asked for.
+  void ExpectMethodTold() {
+    const std::string expected = GetParam() == Method::kWholeFileSystem
+                                     ? "watching D:\\ through fanotify"
+                                     : "watching D:\\ through inotify";
+    std::lock_guard lock(noticeMutex_);
+    EXPECT_EQ(std::ranges::count_if(notices_, [](const std::string& notice) {
+                return notice.starts_with("watching D:\\ through");
+              }),
+              1);
+    EXPECT_TRUE(std::ranges::any_of(notices_, [&](const std::string& notice) {
+      return notice.starts_with(expected);
+    })) << expected;
+  }
 };
 
 struct Step {
@@ -177,9 +225,16 @@ struct Step {
   std::function<void(const ImageWatchTest&)> change;
 };
 
-TEST_F(ImageWatchTest, EveryStepOfAScriptedSequenceEndsEqualToAFreshBuild) {
+INSTANTIATE_TEST_SUITE_P(Methods, ImageWatchMethodTest,
+                         testing::Values(Method::kFolders, Method::kWholeFileSystem),
+                         [](const testing::TestParamInfo<Method>& info) {
+                           return info.param == Method::kFolders ? "Folders" : "WholeFileSystem";
+                         });
+
+
+TEST_P(ImageWatchMethodTest, EveryStepOfAScriptedSequenceEndsEqualToAFreshBuild) {
   MakeTree();
-  StartWatch();
+  StartWatch(Options());
   ExpectCaughtUp("the first image");
   const std::vector<Step> steps = {
       {"files and folders created",
@@ -236,14 +291,15 @@ TEST_F(ImageWatchTest, EveryStepOfAScriptedSequenceEndsEqualToAFreshBuild) {
     step.change(*this);
     ExpectCaughtUp(step.what);
   }
+  ExpectMethodTold();
 }
 
 // Events lost from the queue: the next image is read from the whole drive.
-TEST_F(ImageWatchTest, LostEventsGiveAWholeRefreshEqualToAFreshBuild) {
+TEST_P(ImageWatchMethodTest, LostEventsGiveAWholeRefreshEqualToAFreshBuild) {
   MakeTree();
   std::atomic<bool> lose{false};
   std::atomic<int> lostNotices{0};
-  ImageWatchOptions options;
+  ImageWatchOptions options = Options();
   options.onChanges = [&lose](platform::ChangeBatch& batch) {
     if (!lose) return;
     batch.changes.clear();
@@ -272,9 +328,11 @@ TEST_F(ImageWatchTest, FoldersPastTheWatchLimitAreReadAgainAndNamed) {
   std::mutex noticeMutex;
   std::vector<std::string> notices;
   ImageWatchOptions options;
+  options.watchMethod = platform::ChangeWatch::Method::kFolders;  // the limit is of those
   options.watchCap = 2;
   options.unwatchedEvery = std::chrono::milliseconds(300);
   options.onNotice = [&](const std::string& notice) {
+    if (notice.starts_with("watching D:\\ through inotify")) return;  // how, not what is left
     std::lock_guard lock(noticeMutex);
     notices.push_back(notice);
   };
