@@ -201,8 +201,12 @@ void AddInotifyEvents(std::span<const char> bytes, const std::map<int, std::stri
 
 ChangeWatch::ChangeWatch(Method method) {
   if (method == Method::kWholeFileSystem) {
-    fileSystemWatch_ = fanotify_init(
-        FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY);
+    // No limit on the queue: the whole file system's events wait there while an image is
+    // written, and on a busy disk a lost queue would mean a whole new image, during which
+    // the queue would be lost again. Without the right to it, the usual limit.
+    constexpr unsigned kFlags = FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_NONBLOCK | FAN_CLOEXEC;
+    fileSystemWatch_ = fanotify_init(kFlags | FAN_UNLIMITED_QUEUE, O_RDONLY);
+    if (fileSystemWatch_ < 0) fileSystemWatch_ = fanotify_init(kFlags, O_RDONLY);
     // Both queues are waited on as one: folders on a file system that refuses the mark are
     // watched one by one beside it.
     handle_ = fileSystemWatch_ < 0 ? -1 : epoll_create1(EPOLL_CLOEXEC);
