@@ -17,8 +17,9 @@ constexpr std::size_t kBatchFolders = 64;
 constexpr std::chrono::milliseconds kLongestHold{20};
 // Fewer listings than this waiting, and the walk reads a folder of the reader's itself.
 constexpr std::size_t kFewFolders = 512;
-// At most this many folders read by the walk wait for the reader to reach them.
-constexpr std::size_t kStolenMax = 64;
+// At most this much read by the walk waits for the reader to reach it.
+constexpr std::size_t kStolenMax = 1 << 10;
+constexpr std::size_t kStolenEntriesMax = 1 << 14;
 
 }  // namespace
 
@@ -78,7 +79,32 @@ FolderReadAhead::Listed FolderReadAhead::ListNext(std::string folder) {
   stolenDone_.wait(lock, [&] { return it->second.done; });
   Listed listed = std::move(it->second.listed);
   stolen_.erase(it);
+  stolenEntries_ -= listed.entries.size();
+  // The reader has come to the walk's folder: what is left below it is in `pending_` now.
+  if (listed.folder == walkRoot_) {
+    walkRoot_.clear();
+    walkPending_.clear();
+    ++walkRound_;
+  }
   return listed;
+}
+
+// The next folder for the walk to read: below the folder it took from the reader, in the
+// reader's order, then the folder the reader comes to after its next one. Empty for none.
+std::string FolderReadAhead::TakeForWalk() {
+  while (!walkPending_.empty()) {
+    std::string folder = std::move(walkPending_.back());
+    walkPending_.pop_back();
+    if (!stolen_.contains(folder)) return folder;
+  }
+  for (std::size_t i = pending_.size() - 1; i-- > 0;) {
+    if (!stolen_.contains(pending_[i])) {
+      walkRoot_ = pending_[i];
+      ++walkRound_;
+      return pending_[i];
+    }
+  }
+  return {};
 }
 
 // On the walk's thread, short of listings: reads the folder the reader will come to after its
@@ -86,23 +112,25 @@ FolderReadAhead::Listed FolderReadAhead::ListNext(std::string folder) {
 bool FolderReadAhead::HelpRead() {
   std::unique_lock lock(mutex_);
   if (stopping_ || abandoned_ || finished_ || stolen_.size() >= kStolenMax ||
-      pending_.size() < 2) {
+      stolenEntries_ >= kStolenEntriesMax || pending_.empty()) {
     return false;
   }
-  std::string folder;
-  for (std::size_t i = pending_.size() - 1; i-- > 0;) {
-    if (!stolen_.contains(pending_[i])) {
-      folder = pending_[i];
-      break;
-    }
-  }
+  const std::string folder = TakeForWalk();
   if (folder.empty()) return false;
+  const std::size_t round = walkRound_;
   Stolen& slot = stolen_[folder];
   lock.unlock();
   Listed listed;
   listed.folder = folder;
   listed.result = lister_(listed.folder, listed.entries, deadline_, listed.ec);
   lock.lock();
+  // Its sub-folders are the walk's to read next, unless the reader has come this far since.
+  if (round == walkRound_ && listed.result == platform::ListResult::kOk) {
+    for (auto it = listed.entries.rbegin(); it != listed.entries.rend(); ++it) {
+      if (IsWalkableFolder(*it)) walkPending_.push_back(listed.folder + it->name + "\\");
+    }
+  }
+  stolenEntries_ += listed.entries.size();
   slot.listed = std::move(listed);
   slot.done = true;
   stolenDone_.notify_all();

@@ -4,7 +4,8 @@
 // sub-folders, sub-folders in listed order) and hands each listing over unchanged: the image
 // is the same byte for byte as a walk that reads its folders itself. Reading is the larger
 // share, so a walk that is about to run out of listings reads a folder the reader will come to
-// later (the reader hands that listing over in its turn) instead of waiting.
+// later, and the folders below it in the reader's order (the reader hands those listings over
+// in their turn), instead of waiting.
 #pragma once
 
 #include <chrono>
@@ -49,6 +50,7 @@ class FolderReadAhead {
   void Read();
   Listed ListNext(std::string folder);
   bool HelpRead();
+  std::string TakeForWalk();
   bool Put(Listed listed);
   platform::ListResult Take(std::string_view folder, std::vector<platform::FolderEntry>& out,
                             std::chrono::milliseconds deadline, std::error_code& ec);
@@ -69,6 +71,12 @@ class FolderReadAhead {
   };
   std::map<std::string, Stolen, std::less<>> stolen_;  // read (or being read) by the walk
   std::condition_variable stolenDone_;
+  std::size_t stolenEntries_ = 0;
+  // The walk reads on below a folder it took, in the reader's order, until the reader comes to
+  // that folder (a new round): the reader's stack of folders is short, and soon all taken.
+  std::string walkRoot_;
+  std::vector<std::string> walkPending_;
+  std::size_t walkRound_ = 0;
   std::size_t queuedEntries_ = 0;
   bool walkWaiting_ = false;
   bool readerWaiting_ = false;

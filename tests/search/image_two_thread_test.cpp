@@ -240,8 +240,9 @@ TEST(FolderReadAheadTest, OutOfOrderRequestGetsItsOwnListing) {
   EXPECT_EQ(ahead("D:\\gone\\", out, platform::kNoDeadline, ec), platform::ListResult::kNotFound);
 }
 
-// A walk short of listings reads a folder the reader comes to later, and the reader hands that
-// listing over in its turn: here the reader is held in "a" until the walk has read "c".
+// A walk short of listings reads a folder the reader comes to later, and the folders below it,
+// and the reader hands those listings over in their turn: here the reader is held in "a" until
+// the walk has read "c", and in "b" until it has read "c\y".
 TEST(FolderReadAheadTest, AWalkShortOfListingsReadsAFolderOfTheReaders) {
   const std::map<std::string, std::vector<std::string>, std::less<>> tree = {
       {"D:\\", {"a", "b", "c"}}, {"D:\\a\\", {"x"}}, {"D:\\b\\", {}},
@@ -249,6 +250,7 @@ TEST(FolderReadAheadTest, AWalkShortOfListingsReadsAFolderOfTheReaders) {
   std::mutex mutex;
   std::condition_variable changed;
   bool cRead = false;
+  bool yRead = false;
   bool readerInA = false;
   std::map<std::string, int> reads;
   std::map<std::string, std::thread::id> readBy;
@@ -263,7 +265,11 @@ TEST(FolderReadAheadTest, AWalkShortOfListingsReadsAFolderOfTheReaders) {
       // Not forever: without the walk's help the reader goes on, and the test fails below.
       changed.wait_for(lock, std::chrono::seconds(5), [&] { return cRead; });
     }
+    if (path == "D:\\b\\") {
+      changed.wait_for(lock, std::chrono::seconds(5), [&] { return yRead; });
+    }
     if (path == "D:\\c\\") cRead = true;
+    if (path == "D:\\c\\y\\") yRead = true;
     changed.notify_all();
     out.clear();
     for (const std::string& name : tree.at(std::string(path))) {
@@ -294,6 +300,7 @@ TEST(FolderReadAheadTest, AWalkShortOfListingsReadsAFolderOfTheReaders) {
   EXPECT_EQ(names("D:\\c\\y\\"), Names{});
   std::lock_guard lock(mutex);
   EXPECT_EQ(readBy["D:\\c\\"], std::this_thread::get_id());
+  EXPECT_EQ(readBy["D:\\c\\y\\"], std::this_thread::get_id());
   EXPECT_NE(readBy["D:\\a\\"], std::this_thread::get_id());
   for (const auto& [folder, count] : reads) EXPECT_EQ(count, 1) << folder;
   EXPECT_EQ(reads.size(), tree.size());
