@@ -359,6 +359,7 @@ int ImageWatchUntilStopped(CommandContext& context, const ImageArgs& args) {
     options.onNotice = [&console](const std::string& notice) {
       console.WriteLine("kavo: " + notice);
     };
+    options.onMethod = options.onNotice;
     watches.push_back(std::make_unique<search::ImageWatch>(image.root, console, options));
     watches.back()->Start();
   }

@@ -387,13 +387,13 @@ void ImageWatch::NoteMethod() {
   std::string notice;
   {
     std::lock_guard lock(listMutex_);
-    if (methodNoted_ || watched_.empty() || !options_.onNotice) return;
+    if (methodNoted_ || watched_.empty() || !options_.onMethod) return;
     methodNoted_ = true;
     notice = watch_.UsedMethod() == platform::ChangeWatch::Method::kWholeFileSystem
                  ? "watching " + root_ + " through fanotify (the whole file system)"
                  : "watching " + root_ + " through inotify (one watch per folder)";
   }
-  options_.onNotice(notice);
+  options_.onMethod(notice);
 }
 
 }  // namespace kavo::search

@@ -48,9 +48,11 @@ struct ImageWatchOptions {
   platform::ChangeWatch::Method watchMethod = platform::ChangeWatch::Method::kWholeFileSystem;
   // Hears each image made, on the watching thread.
   std::function<void(const ImageWatchUpdate&)> onUpdate;
-  // Hears what the person should know: how the drive is watched and folders left unwatched
-  // and why (each once), lost changes.
+  // Hears what the person should know: folders left unwatched and why (once), lost changes.
   std::function<void(const std::string&)> onNotice;
+  // Hears once how the drive is watched (fanotify or inotify): a line for a log, which a
+  // window need not show.
+  std::function<void(const std::string&)> onMethod;
   // Sees each batch of changes before it is acted on (tests lose events here).
   std::function<void(platform::ChangeBatch&)> onChanges;
 };

@@ -136,6 +136,10 @@ class ImageWatchTest : public ::testing::Test {
       }
       if (told) told(notice);
     };
+    options.onMethod = [this](const std::string& method) {
+      std::lock_guard lock(noticeMutex_);
+      methods_.push_back(method);
+    };
     watch_ = std::make_unique<ImageWatch>("D:\\", prompter_, std::move(options));
     watch_->Start();
   }
@@ -180,6 +184,7 @@ class ImageWatchTest : public ::testing::Test {
   Recorder recorder_;
   std::mutex noticeMutex_;
   std::vector<std::string> notices_;
+  std::vector<std::string> methods_;
   std::unique_ptr<ImageWatch> watch_;  // last: stopped before what it uses goes
 };
 
@@ -204,19 +209,18 @@ class ImageWatchMethodTest : public ImageWatchTest, public testing::WithParamInt
     return options;
   }
 
-  // The person is told once how the drive is watched: the method asked for.
+  // How the drive is watched is told once, apart from the person's notices: the method asked
+  // for.
   void ExpectMethodTold() {
     const std::string expected = GetParam() == Method::kWholeFileSystem
                                      ? "watching D:\\ through fanotify"
                                      : "watching D:\\ through inotify";
     std::lock_guard lock(noticeMutex_);
-    EXPECT_EQ(std::ranges::count_if(notices_, [](const std::string& notice) {
-                return notice.starts_with("watching D:\\ through");
-              }),
-              1);
-    EXPECT_TRUE(std::ranges::any_of(notices_, [&](const std::string& notice) {
-      return notice.starts_with(expected);
-    })) << expected;
+    ASSERT_EQ(methods_.size(), 1u);
+    EXPECT_TRUE(methods_[0].starts_with(expected)) << methods_[0];
+    EXPECT_FALSE(std::ranges::any_of(notices_, [](const std::string& notice) {
+      return notice.starts_with("watching D:\\ through");
+    }));
   }
 };
 
@@ -332,7 +336,6 @@ TEST_F(ImageWatchTest, FoldersPastTheWatchLimitAreReadAgainAndNamed) {
   options.watchCap = 2;
   options.unwatchedEvery = std::chrono::milliseconds(300);
   options.onNotice = [&](const std::string& notice) {
-    if (notice.starts_with("watching D:\\ through inotify")) return;  // how, not what is left
     std::lock_guard lock(noticeMutex);
     notices.push_back(notice);
   };
